@@ -1,0 +1,32 @@
+#ifndef TARVIK_FILEDIALOG_H
+#define TARVIK_FILEDIALOG_H
+
+#include "userdialogs.h"
+
+#include <optional>
+
+// A file dialog object that lives as long as its owner: it keeps the name
+// chosen last and offers it the next time, and it adds the default extension
+// to a name typed without one.
+class FileDialog
+{
+public:
+    enum class Kind { Open, Save };
+
+    FileDialog(Kind kind, const FileDialogRequest &request);
+
+    void setInitialDirectory(const QString &directory) { m_request.initialDirectory = directory; }
+    const FileDialogRequest &request() const { return m_request; }
+
+    // Runs the dialog; the chosen name, or nothing when the user cancelled.
+    std::optional<QString> execute(UserDialogs &dialogs);
+
+private:
+    Kind m_kind;
+    FileDialogRequest m_request;
+};
+
+// The name with "." and the extension appended when its last part has none.
+QString withDefaultExtension(const QString &fileName, const QString &extension);
+
+#endif

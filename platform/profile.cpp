@@ -1,0 +1,167 @@
+#include "profile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QByteArray platformLineEnd()
+{
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("\r\n");
+#else
+    return QByteArrayLiteral("\n");
+#endif
+}
+
+// The name of a "[Section]" line, or a null string for any other line.
+QString sectionName(const QByteArray &line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith('[') || !trimmed.endsWith(']'))
+        return QString();
+    return QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed();
+}
+
+// The key of a "key=value" line, or a null string for any other line.
+QString keyName(const QByteArray &line)
+{
+    const qsizetype equals = line.indexOf('=');
+    if (equals <= 0 || line.trimmed().startsWith(';'))
+        return QString();
+    return QString::fromUtf8(line.left(equals)).trimmed();
+}
+
+QString valueOf(const QByteArray &line)
+{
+    return QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+int parseProfileInteger(const QString &text, int fallback)
+{
+    const QString value = text.trimmed();
+    bool ok = false;
+    int result = 0;
+    if (value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        result = static_cast<int>(value.mid(2).toUInt(&ok, 16));
+    else
+        result = value.toInt(&ok, 10);
+    return ok ? result : fallback;
+}
+
+ProfileFile::ProfileFile(const QString &path) : m_path(path), m_lineEnd(platformLineEnd())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = file.readAll();
+    const qsizetype firstLf = content.indexOf('\n');
+    if (firstLf > 0)
+        m_lineEnd = content.at(firstLf - 1) == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    m_lines = content.split('\n');
+    for (QByteArray &line : m_lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    if (!m_lines.isEmpty() && m_lines.constLast().isEmpty())
+        m_lines.removeLast();
+}
+
+ProfileFile::Location ProfileFile::find(const QString &section, const QString &key) const
+{
+    Location location;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString name = sectionName(m_lines.at(i));
+        if (!name.isNull()) {
+            if (location.sectionLine >= 0)
+                break; // the section ended here
+            if (sameName(name, section)) {
+                location.sectionLine = i;
+                location.insertAt = i + 1;
+            }
+            continue;
+        }
+        if (location.sectionLine < 0)
+            continue;
+        if (!m_lines.at(i).trimmed().isEmpty())
+            location.insertAt = i + 1;
+        if (location.keyLine < 0 && sameName(keyName(m_lines.at(i)), key))
+            location.keyLine = i;
+    }
+    return location;
+}
+
+QString ProfileFile::readString(const QString &section, const QString &key,
+                                const QString &defaultValue) const
+{
+    const Location location = find(section, key);
+    if (location.keyLine < 0)
+        return defaultValue.left(MaxStringLength);
+    return valueOf(m_lines.at(location.keyLine)).left(MaxStringLength);
+}
+
+int ProfileFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const Location location = find(section, key);
+    if (location.keyLine < 0)
+        return defaultValue;
+    return parseProfileInteger(valueOf(m_lines.at(location.keyLine)), defaultValue);
+}
+
+bool ProfileFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+Status ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const Location location = find(section, key);
+    QList<QByteArray> lines = m_lines;
+    if (location.keyLine >= 0) {
+        // Keep the key as the file spells it.
+        const QByteArray &old = lines.at(location.keyLine);
+        lines[location.keyLine] = old.left(old.indexOf('=') + 1) + value.toUtf8();
+    } else {
+        const QByteArray entry = key.toUtf8() + '=' + value.toUtf8();
+        if (location.sectionLine >= 0) {
+            lines.insert(location.insertAt, entry);
+        } else {
+            if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+                lines.append(QByteArray());
+            lines.append('[' + section.toUtf8() + ']');
+            lines.append(entry);
+        }
+    }
+    Status status = save(lines);
+    if (status.isOk())
+        m_lines = lines;
+    return status;
+}
+
+Status ProfileFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+Status ProfileFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+Status ProfileFile::save(const QList<QByteArray> &lines)
+{
+    QSaveFile file(m_path);
+    QByteArray content;
+    for (const QByteArray &line : lines)
+        content += line + m_lineEnd;
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return Status::failure(QStringLiteral("Unable to write to %1").arg(m_path));
+    return Status::ok();
+}

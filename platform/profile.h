@@ -1,0 +1,55 @@
+#ifndef TARVIK_PROFILE_H
+#define TARVIK_PROFILE_H
+
+#include "status.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A Windows profile (INI) file: "[Section]" lines open sections, "key=value"
+// lines hold values. Section and key names match without regard to case.
+// Every write goes to disk at once and leaves all other lines, and their
+// order, as they were; the first write creates the file.
+class ProfileFile
+{
+public:
+    static constexpr int MaxStringLength = 255;
+
+    // Reads the file if it exists; a missing or unreadable file is empty.
+    explicit ProfileFile(const QString &path);
+
+    const QString &path() const { return m_path; }
+
+    // At most 255 characters; the default when the key is missing.
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // Decimal, or hexadecimal after "0x"/"0X"; empty or unreadable gives the default.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    // Read as an integer with the default 1 or 0; anything but 0 is true.
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+
+    // On failure the text is "Unable to write to <path>" and the file is unchanged.
+    Status writeString(const QString &section, const QString &key, const QString &value);
+    Status writeInteger(const QString &section, const QString &key, int value);
+    Status writeBool(const QString &section, const QString &key, bool value);
+
+private:
+    struct Location
+    {
+        qsizetype sectionLine = -1; // the "[Section]" line, -1 when absent
+        qsizetype keyLine = -1;     // the "key=value" line, -1 when absent
+        qsizetype insertAt = -1;    // where a new key of the section goes
+    };
+
+    Location find(const QString &section, const QString &key) const;
+    Status save(const QList<QByteArray> &lines);
+
+    QString m_path;
+    QList<QByteArray> m_lines;
+    QByteArray m_lineEnd;
+};
+
+// A value as profiles read integers: "0x" hex or decimal, else the fallback.
+int parseProfileInteger(const QString &text, int fallback);
+
+#endif

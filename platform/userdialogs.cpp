@@ -1,0 +1,30 @@
+#include "userdialogs.h"
+
+void showErrorBox(UserDialogs &dialogs, const QString &errorText, QWidget *owner)
+{
+    dialogs.messageBox({QString::fromLatin1(ApplicationTitle), errorText + QLatin1Char('.'),
+                        BoxIcon::Stop, BoxButtons::Ok, owner});
+}
+
+BoxAnswer askYesNoCancel(UserDialogs &dialogs, const QString &question, QWidget *owner)
+{
+    return dialogs.messageBox({QStringLiteral("Confirm"), question, BoxIcon::Question,
+                               BoxButtons::YesNoCancel, owner});
+}
+
+bool askYesNo(UserDialogs &dialogs, const QString &question, QWidget *owner)
+{
+    return dialogs.messageBox({QStringLiteral("Confirm"), question, BoxIcon::Question,
+                               BoxButtons::YesNo, owner})
+        == BoxAnswer::Yes;
+}
+
+void showWarningBox(UserDialogs &dialogs, const QString &text, QWidget *owner)
+{
+    dialogs.messageBox({QStringLiteral("Warning"), text, BoxIcon::Warning, BoxButtons::Ok, owner});
+}
+
+void showPlainBox(UserDialogs &dialogs, const QString &text, const QString &caption)
+{
+    dialogs.messageBox({caption, text, BoxIcon::None, BoxButtons::Ok, nullptr});
+}

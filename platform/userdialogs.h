@@ -1,0 +1,65 @@
+#ifndef TARVIK_USERDIALOGS_H
+#define TARVIK_USERDIALOGS_H
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+enum class BoxIcon { None, Stop, Question, Warning };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
+
+struct MessageBoxRequest
+{
+    QString caption;
+    QString text;
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+    QWidget *owner = nullptr; // null: a box of its own, owned by no window
+};
+
+// A file dialog as the program describes it. The filter uses the
+// "Name|*.a;*.b|Other|*.*" form; the default extension has no dot.
+struct FileDialogRequest
+{
+    QString title;
+    QString filter;
+    QString defaultExtension;
+    QString initialDirectory;
+    QString fileName;
+    bool mustExist = false;        // the path and the file must exist
+    bool confirmOverwrite = false; // ask before replacing an existing file
+};
+
+// Every modal box, file dialog and beep goes through this interface, so that
+// tests can answer them without a person and without blocking.
+class UserDialogs
+{
+public:
+    virtual ~UserDialogs() = default;
+
+    virtual BoxAnswer messageBox(const MessageBoxRequest &request) = 0;
+    // The chosen file name, or nothing when the user cancelled.
+    virtual std::optional<QString> openFileName(const FileDialogRequest &request) = 0;
+    virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
+    // MessageBeep: 0 plain, 1 and 0x30 (exclamation) as the callers name them.
+    virtual void beep(unsigned type) = 0;
+};
+
+// The program's standard boxes.
+inline constexpr const char *ApplicationTitle = "Tarvik for Windows";
+
+// Stop icon, OK, the application title as caption; the text gets a full stop.
+void showErrorBox(UserDialogs &dialogs, const QString &errorText, QWidget *owner = nullptr);
+// "Confirm" with Yes, No and Cancel.
+BoxAnswer askYesNoCancel(UserDialogs &dialogs, const QString &question, QWidget *owner = nullptr);
+// "Confirm" with Yes and No; true for Yes.
+bool askYesNo(UserDialogs &dialogs, const QString &question, QWidget *owner = nullptr);
+// "Warning" with a warning icon and OK.
+void showWarningBox(UserDialogs &dialogs, const QString &text, QWidget *owner = nullptr);
+// A plain box with OK, no icon and no owner.
+void showPlainBox(UserDialogs &dialogs, const QString &text, const QString &caption);
+
+#endif

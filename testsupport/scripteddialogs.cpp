@@ -1,0 +1,35 @@
+#include "scripteddialogs.h"
+
+#include <QStringList>
+
+BoxAnswer ScriptedDialogs::messageBox(const MessageBoxRequest &request)
+{
+    boxes.append(request);
+    if (!boxAnswers.isEmpty())
+        return boxAnswers.takeFirst();
+    return request.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+}
+
+std::optional<QString> ScriptedDialogs::openFileName(const FileDialogRequest &request)
+{
+    fileDialogs.append(request);
+    return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.takeFirst();
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest &request)
+{
+    return openFileName(request);
+}
+
+void ScriptedDialogs::beep(unsigned type)
+{
+    beeps.append(type);
+}
+
+QStringList ScriptedDialogs::boxTexts() const
+{
+    QStringList texts;
+    for (const MessageBoxRequest &box : boxes)
+        texts << box.text;
+    return texts;
+}

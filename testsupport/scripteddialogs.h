@@ -1,0 +1,32 @@
+#ifndef TARVIK_SCRIPTEDDIALOGS_H
+#define TARVIK_SCRIPTEDDIALOGS_H
+
+#include "userdialogs.h"
+
+#include <QList>
+
+#include <optional>
+
+// Answers boxes and file dialogs from queues filled by a test, and records
+// every request. With an empty queue a box answers OK (or Cancel when it has
+// no OK) and a file dialog is cancelled.
+class ScriptedDialogs : public UserDialogs
+{
+public:
+    QList<BoxAnswer> boxAnswers;
+    QList<std::optional<QString>> fileAnswers;
+
+    QList<MessageBoxRequest> boxes;
+    QList<FileDialogRequest> fileDialogs;
+    QList<unsigned> beeps;
+
+    BoxAnswer messageBox(const MessageBoxRequest &request) override;
+    std::optional<QString> openFileName(const FileDialogRequest &request) override;
+    std::optional<QString> saveFileName(const FileDialogRequest &request) override;
+    void beep(unsigned type) override;
+
+    // The texts of the boxes shown so far, in order.
+    QStringList boxTexts() const;
+};
+
+#endif

@@ -1,0 +1,32 @@
+#include "clipboardinsert.h"
+
+#include "hpcharset.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
+void InsertViaClipboard(QWidget *control, const QByteArray &text,
+                        const std::function<void()> &beforeRestore)
+{
+    constexpr qsizetype MaxSavedText = 255;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QString saved;
+    if (const QMimeData *data = clipboard->mimeData(); data && data->hasText())
+        saved = data->text().left(MaxSavedText);
+
+    const qsizetype nul = text.indexOf('\0');
+    clipboard->setText(hpBytesToText(nul >= 0 ? text.left(nul) : text));
+
+    if (auto *editor = qobject_cast<QPlainTextEdit *>(control))
+        editor->paste();
+    else if (auto *line = qobject_cast<QLineEdit *>(control))
+        line->paste();
+
+    if (beforeRestore)
+        beforeRestore();
+    if (!saved.isEmpty())
+        clipboard->setText(saved);
+}

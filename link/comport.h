@@ -1,0 +1,57 @@
+#ifndef TARVIK_COMPORT_H
+#define TARVIK_COMPORT_H
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class UserDialogs;
+
+// What an open of the line needs to know, read afresh at every open.
+struct ComPortSettings
+{
+    quint8 ComPort = 0;  // 0-3: COM1-COM4
+    quint8 BaudRate = 3; // 0-3: 1200, 2400, 4800, 9600
+    // The device each port name stands for (for example "/dev/ttyUSB0");
+    // an empty entry means the platform's own device for that port.
+    std::array<QString, 4> devices;
+};
+
+// The one serial line of the program. Only this module talks to the serial
+// port itself; the sender and the capture use the operations below.
+class ComPort : public QObject
+{
+    Q_OBJECT
+public:
+    ComPort(UserDialogs &dialogs, std::function<ComPortSettings()> settings,
+            QObject *parent = nullptr);
+    ~ComPort() override;
+
+    // Opens, flushes and configures the configured port (8N1). On failure a
+    // box has been shown and the result is false.
+    bool InitComPort();
+    // Closes the port; false after its failure box.
+    bool CloseComPort();
+
+    // The identifier of the last open: 0 or more when it succeeded, negative
+    // after a failed open. Closing leaves it as it is.
+    qint16 ComId() const;
+
+    // Bytes read into the buffer, at most count; 0 when none are waiting.
+    int ReadComm(char *buffer, int count);
+    // Queues the bytes for sending.
+    int WriteComm(const char *bytes, int count);
+    // The number of bytes waiting in the receive queue (cbInQue).
+    int GetCommError();
+
+signals:
+    // Bytes have arrived; read them with ReadComm.
+    void bytesArrived();
+    // The device went away (an adapter pulled, the other end closed); the
+    // port has been closed.
+    void lineLost();
+};
+
+#endif

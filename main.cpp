@@ -1,11 +1,24 @@
 #include "mainunit.h"
+#include "paths.h"
+#include "qtuserdialogs.h"
+#include "startup.h"
+#include "userdialogs.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    TMainForm mainForm;
-    mainForm.show();
-    return application.exec();
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+
+    QtUserDialogs dialogs;
+    const QString programDir = directoryWithSeparator(
+        QDir::fromNativeSeparators(QApplication::applicationFilePath()));
+    TarvikWindows windows = createWindows(programDir, dialogs, true);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    windows.MainForm->setCommandLine(arguments);
+    windows.MainForm->show();
+    return QApplication::exec();
 }

@@ -1,6 +1,470 @@
 #include "mainunit.h"
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+#include "about.h"
+#include "childfrm.h"
+#include "comset.h"
+#include "documentcommands.h"
+#include "framekeys.h"
+#include "hinttracker.h"
+#include "mdiarrange.h"
+#include "windowgeometry.h"
+#include "paths.h"
+#include "profile.h"
+#include "settings.h"
+#include "userdialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *HelpFileName = "TARVIK.HLP";
+
+} // namespace
+
+TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), ProgramDir(programDir), m_dialogs(dialogs)
 {
-    setWindowTitle(QStringLiteral("Tarvik for Windows"));
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+
+    // FormCreate: the hint and idle handlers.
+    m_hints = new HintTracker([this](const QString &hint) { AppHint(hint); }, this);
+    qApp->installEventFilter(m_hints);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    SpeedBar = new QWidget(client);
+    SpeedBar->setObjectName(QStringLiteral("SpeedBar"));
+    SpeedBar->setFixedHeight(28);
+    MdiArea = new QMdiArea(client);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    StatusBar = new QLabel(client);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(22);
+    StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont statusFont(QStringLiteral("Arial"));
+    statusFont.setPixelSize(13);
+    StatusBar->setFont(statusFont);
+    StatusBar->setStyleSheet(QStringLiteral("color: navy; padding-left: 2px;"));
+    layout->addWidget(SpeedBar);
+    layout->addWidget(MdiArea, 1);
+    layout->addWidget(StatusBar);
+    setCentralWidget(client);
+
+    DocumentFrame frame;
+    frame.mdiArea = MdiArea;
+    frame.dialogs = &m_dialogs;
+    frame.defaultDirectory = [this] { return m_forms.ComSettingsForm->DefaultDir; };
+    frame.statusText = [this] { return StatusBar->text(); };
+    frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
+    frame.editorCreated = [this] { editorCreated(); };
+    frame.lastEditorClosed = [this] { DisableFileCommands(); };
+    m_documents = new DocumentCommands(std::move(frame), this);
+
+    buildMenus();
+    buildSpeedBar();
+    DisableFileCommands();
+
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::activeWindowChanged);
+    resize(435, 324);
+    move(215, 150);
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(m_hints);
+}
+
+void TMainForm::setForms(const FrameForms &forms)
+{
+    m_forms = forms;
+}
+
+void TMainForm::setCommandLine(const QStringList &fileNames)
+{
+    m_commandLine = fileNames;
+}
+
+QString TMainForm::settingsFileName() const
+{
+    return ProgramDir + QLatin1String(SettingsFileName);
+}
+
+QAction *TMainForm::addCommand(QMenu *menu, const char *name, const QString &caption,
+                               const QString &hint, void (TMainForm::*handler)())
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TMainForm::buildMenus()
+{
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    setMenuBar(MainMenu);
+
+    QMenu *files = MainMenu->addMenu(QStringLiteral("&File"));
+    files->setObjectName(QStringLiteral("Files"));
+    files->menuAction()->setStatusTip(QStringLiteral("Various file related options"));
+    addCommand(files, "NewFile", QStringLiteral("&New File"), QStringLiteral("Create a new file"),
+               &TMainForm::NewFileClick);
+    QAction *open = addCommand(files, "Open", QStringLiteral("&Open"),
+                               QStringLiteral("Open an existing file"), &TMainForm::OpenClick);
+    QAction *close = addCommand(files, "CloseFile", QStringLiteral("&Close"),
+                                QStringLiteral("Close the currently active window"),
+                                &TMainForm::CloseFileClick);
+    QAction *save = addCommand(files, "Save", QStringLiteral("&Save"),
+                               QStringLiteral("Save the current file"), &TMainForm::SaveClick);
+    QAction *saveAs = addCommand(files, "SaveAs", QStringLiteral("Save &As"),
+                                 QStringLiteral("Save a file with a different  name"),
+                                 &TMainForm::SaveAsClick);
+    files->addSeparator()->setObjectName(QStringLiteral("N1"));
+    QAction *send = addCommand(files, "SendToHP48", QStringLiteral("Send to &HP"), QString(),
+                               &TMainForm::SendToHP48Click);
+    files->addSeparator()->setObjectName(QStringLiteral("N2"));
+    QAction *exit = addCommand(files, "Exit", QStringLiteral("E&xit"),
+                               QStringLiteral("Exit the program"), &TMainForm::ExitClick);
+
+    // These keys work from every window of the program, before any control.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {open, QKeySequence(Qt::Key_F3)},
+        {save, QKeySequence(Qt::Key_F2)},
+        {send, QKeySequence(Qt::Key_F12)},
+        {exit, QKeySequence(Qt::CTRL | Qt::Key_X)},
+    };
+    QList<QKeySequence> frameKeys;
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(action);
+        frameKeys.append(key);
+    }
+    qApp->installEventFilter(new FrameKeys(frameKeys, this));
+    m_fileCommands = {close, save, saveAs, send};
+
+    QMenu *special = MainMenu->addMenu(QStringLiteral("S&pecial"));
+    special->setObjectName(QStringLiteral("Special"));
+    special->menuAction()->setStatusTip(QStringLiteral("Special functions"));
+    m_specialMenu = special->menuAction();
+    addCommand(special, "CaptureHPprintout", QStringLiteral("Capture HP printout"),
+               QStringLiteral("Capture the output from the HP's print function"),
+               &TMainForm::CaptureHPprintoutClick);
+    ShowCharacters1 = special->addAction(QStringLiteral("Show Characters"));
+    ShowCharacters1->setObjectName(QStringLiteral("ShowCharacters1"));
+    ShowCharacters1->setCheckable(true);
+    connect(ShowCharacters1, &QAction::triggered, this, [this] {
+        // The command sets the check mark itself; undo the click's toggle.
+        ShowCharacters1->setChecked(!ShowCharacters1->isChecked());
+        ShowCharacters1Click();
+    });
+
+    QAction *setup = MainMenu->addAction(QStringLiteral("&Setup"));
+    setup->setObjectName(QStringLiteral("Setup"));
+    setup->setStatusTip(QStringLiteral("Change settings"));
+    connect(setup, &QAction::triggered, this, &TMainForm::Settings1Click);
+
+    m_windowMenu = MainMenu->addMenu(QStringLiteral("&Window"));
+    m_windowMenu->setObjectName(QStringLiteral("Window"));
+    m_windowMenu->menuAction()->setStatusTip(QStringLiteral("Various window handling functions"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+
+    QMenu *help = MainMenu->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    addCommand(help, "HelpContents", QStringLiteral("Help"), QString(), &TMainForm::HelpContentsClick);
+    help->addSeparator()->setObjectName(QStringLiteral("N3"));
+    addCommand(help, "About1", QStringLiteral("&About"), QString(), &TMainForm::About1Click);
+    fillWindowMenu();
+}
+
+void TMainForm::fillWindowMenu()
+{
+    m_windowMenu->clear();
+    addCommand(m_windowMenu, "Tile1", QStringLiteral("&Tile"), QStringLiteral("Tiles the windows"),
+               &TMainForm::Tile1Click);
+    addCommand(m_windowMenu, "Cascade1", QStringLiteral("&Cascade"),
+               QStringLiteral("Cascades the windows"), &TMainForm::Cascade1Click);
+    addCommand(m_windowMenu, "ArrangeIcons1", QStringLiteral("&Arrange Icons"),
+               QStringLiteral("Arranges the minimized windows"), &TMainForm::ArrangeIcons1Click);
+    // The list of open editor windows, as the window system appends it.
+    const QList<QMdiSubWindow *> windows = MdiArea->subWindowList();
+    if (!windows.isEmpty())
+        m_windowMenu->addSeparator();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        QAction *item = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(window == MdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, MdiArea, [this, window] { MdiArea->setActiveSubWindow(window); });
+    }
+}
+
+QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, int left,
+                                       const QIcon &icon, void (TMainForm::*handler)())
+{
+    auto *button = new QToolButton(SpeedBar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 1, 25, 25);
+    button->setIcon(icon);
+    button->setAutoRaise(false);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, handler);
+    return button;
+}
+
+void TMainForm::buildSpeedBar()
+{
+    QStyle *s = style();
+    addSpeedButton("SpdNewFile", QStringLiteral("New file"), 2, s->standardIcon(QStyle::SP_FileIcon),
+                   &TMainForm::NewFileClick);
+    addSpeedButton("SpdOpenFile", QStringLiteral("Open file"), 26,
+                   s->standardIcon(QStyle::SP_DialogOpenButton), &TMainForm::OpenClick);
+    QToolButton *closeFile = addSpeedButton("SpdCloseFile", QStringLiteral("Close window"), 50,
+                                            s->standardIcon(QStyle::SP_DialogCloseButton),
+                                            &TMainForm::CloseFileClick);
+    QToolButton *saveFile = addSpeedButton("SpdSaveFile", QStringLiteral("Save file"), 74,
+                                           s->standardIcon(QStyle::SP_DialogSaveButton),
+                                           &TMainForm::SaveClick);
+    addSpeedButton("SpeedButton1", QStringLiteral("Capture print"), 106,
+                   s->standardIcon(QStyle::SP_ComputerIcon), &TMainForm::CaptureHPprintoutClick);
+    QToolButton *send = addSpeedButton("SpdSendToHP", QStringLiteral("Send to HP"), 130,
+                                       s->standardIcon(QStyle::SP_ArrowRight),
+                                       &TMainForm::SendToHP48Click);
+    m_fileCommands << send << closeFile << saveFile;
+}
+
+void TMainForm::setFileCommandsEnabled(bool enabled)
+{
+    for (QObject *command : std::as_const(m_fileCommands)) {
+        if (auto *action = qobject_cast<QAction *>(command))
+            action->setEnabled(enabled);
+        else
+            static_cast<QWidget *>(command)->setEnabled(enabled);
+    }
+}
+
+void TMainForm::EnableFileCommands()
+{
+    setFileCommandsEnabled(true);
+}
+
+void TMainForm::DisableFileCommands()
+{
+    setFileCommandsEnabled(false);
+}
+
+void TMainForm::AppHint(const QString &hint)
+{
+    StatusBar->setText(hint);
+}
+
+void TMainForm::AppIdle()
+{
+    if (FilesOpen && m_documents->editors().isEmpty()) {
+        FilesOpen = false;
+        DisableFileCommands();
+    }
+}
+
+void TMainForm::editorCreated()
+{
+    FilesOpen = true;
+    EnableFileCommands();
+    // A window closed by its own system menu is noticed once it is gone.
+    QMdiSubWindow *window = MdiArea->subWindowList().constLast();
+    connect(window, &QObject::destroyed, this, &TMainForm::AppIdle, Qt::QueuedConnection);
+}
+
+void TMainForm::activeWindowChanged(QMdiSubWindow *window)
+{
+    // The active editor's Edit menu stands between File and Special.
+    auto *editor = window ? qobject_cast<TChildEditForm *>(window->widget()) : nullptr;
+    QMenu *editMenu = editor ? editor->Edit1 : nullptr;
+    if (m_mergedEditMenu == editMenu)
+        return;
+    if (m_mergedEditMenu)
+        MainMenu->removeAction(m_mergedEditMenu->menuAction());
+    m_mergedEditMenu = editMenu;
+    if (editMenu)
+        MainMenu->insertAction(m_specialMenu, editMenu->menuAction());
+}
+
+void TMainForm::NewFileClick()
+{
+    m_documents->NewFileClick();
+}
+
+void TMainForm::OpenClick()
+{
+    m_documents->OpenClick();
+}
+
+void TMainForm::SaveClick()
+{
+    m_documents->SaveClick();
+}
+
+void TMainForm::SaveAsClick()
+{
+    m_documents->SaveAsClick();
+}
+
+void TMainForm::CloseFileClick()
+{
+    m_documents->CloseFileClick();
+}
+
+void TMainForm::ExitClick()
+{
+    close();
+}
+
+void TMainForm::SendToHP48Click()
+{
+}
+
+void TMainForm::CaptureHPprintoutClick()
+{
+}
+
+void TMainForm::ShowCharacters1Click()
+{
+}
+
+void TMainForm::Settings1Click()
+{
+}
+
+void TMainForm::Tile1Click()
+{
+    tileHorizontally(MdiArea);
+}
+
+void TMainForm::Cascade1Click()
+{
+    MdiArea->cascadeSubWindows();
+}
+
+void TMainForm::ArrangeIcons1Click()
+{
+    arrangeIcons(MdiArea);
+}
+
+void TMainForm::HelpContentsClick()
+{
+    const QString fileName = ProgramDir + QLatin1String(HelpFileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showErrorBox(m_dialogs, QStringLiteral("Cannot open the help file %1").arg(fileName), this);
+        return;
+    }
+    if (!m_helpWindow) {
+        auto *browser = new QTextBrowser(this);
+        browser->setWindowFlag(Qt::Window);
+        browser->setObjectName(QStringLiteral("HelpWindow"));
+        browser->setWindowTitle(QStringLiteral("Tarvik Help"));
+        browser->setOpenExternalLinks(false);
+        browser->resize(560, 480);
+        m_helpWindow = browser;
+    }
+    auto *browser = static_cast<QTextBrowser *>(m_helpWindow.data());
+    browser->setSearchPaths({ProgramDir});
+    browser->setHtml(QString::fromUtf8(file.readAll()));
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
+}
+
+void TMainForm::About1Click()
+{
+    m_forms.AboutBox->exec();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        FormOnShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainForm::FormOnShow()
+{
+    LoadSettings();
+    for (const QString &fileName : std::as_const(m_commandLine)) {
+        if (!QFile::exists(fileName))
+            continue;
+        const Status opened = m_documents->OpenFile(fileName);
+        if (!opened.isOk()) {
+            showErrorBox(m_dialogs, opened.errorText(), this);
+            break;
+        }
+    }
+}
+
+void TMainForm::LoadSettings()
+{
+    const ProfileFile profile(settingsFileName());
+    const StoredSettings settings = readSettings(profile);
+    TComSettingsForm *form = m_forms.ComSettingsForm;
+    form->ComPort = settings.ComPort;
+    form->BaudRate = settings.BaudRate;
+    form->CharSetCheck->setChecked(settings.CharsOnTop);
+    setOuterGeometry(this, settings.positions.main);
+    form->move(settings.positions.settings);
+    form->DefaultDir = settings.DefaultDir;
+    form->ShowSetStart->setChecked(settings.ShowSetStart);
+}
+
+void TMainForm::SaveSettings()
+{
+    WindowPositions positions;
+    positions.main = outerNormalGeometry(this);
+    positions.settings = m_forms.ComSettingsForm->pos();
+    ProfileFile profile(settingsFileName());
+    const Status written = writeClosingSettings(profile, positions, m_forms.ComSettingsForm->DefaultDir);
+    if (!written.isOk())
+        showErrorBox(m_dialogs, written.errorText(), this);
+}
+
+bool TMainForm::askEditorsToClose()
+{
+    for (QMdiSubWindow *window : MdiArea->subWindowList()) {
+        if (!window->close())
+            return false;
+    }
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!askEditorsToClose()) {
+        event->ignore();
+        return;
+    }
+    // FormCloseQuery: the settings are written once every window agreed.
+    SaveSettings();
+    if (m_helpWindow)
+        m_helpWindow->close();
+    event->accept();
 }

@@ -2,13 +2,108 @@
 #define TARVIK_MAINUNIT_H
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
-// The MDI frame.
+class DocumentCommands;
+class HintTracker;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QMdiSubWindow;
+class QTextBrowser;
+class QToolButton;
+class TAboutBox;
+class TChildEditForm;
+class TComSettingsForm;
+class UserDialogs;
+
+// The long-lived windows the frame opens; created at start behind the splash.
+struct FrameForms
+{
+    TComSettingsForm *ComSettingsForm = nullptr;
+    TAboutBox *AboutBox = nullptr;
+};
+
+// The MDI frame: menus, speed bar, status line and the editor windows.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // programDir: the program's own directory, ending in a separator.
+    TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    void setForms(const FrameForms &forms);
+    // Files to open when the frame is first shown.
+    void setCommandLine(const QStringList &fileNames);
+
+    QString ProgramDir;
+    bool FilesOpen = false;
+
+    QMenuBar *MainMenu = nullptr;
+    QWidget *SpeedBar = nullptr;
+    QLabel *StatusBar = nullptr;
+    QMdiArea *MdiArea = nullptr;
+    QAction *ShowCharacters1 = nullptr;
+
+    DocumentCommands &documents() { return *m_documents; }
+    QString settingsFileName() const;
+
+    void EnableFileCommands();
+    void DisableFileCommands();
+    void AppHint(const QString &hint);
+    void AppIdle();
+
+    void NewFileClick();
+    void OpenClick();
+    void SaveClick();
+    void SaveAsClick();
+    void CloseFileClick();
+    void ExitClick();
+    void SendToHP48Click();
+    void CaptureHPprintoutClick();
+    void ShowCharacters1Click();
+    void Settings1Click();
+    void Tile1Click();
+    void Cascade1Click();
+    void ArrangeIcons1Click();
+    void HelpContentsClick();
+    void About1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormOnShow();
+    void LoadSettings();
+    void SaveSettings();
+    void buildMenus();
+    void buildSpeedBar();
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QString &hint,
+                        void (TMainForm::*handler)());
+    QToolButton *addSpeedButton(const char *name, const QString &hint, int left,
+                                const QIcon &icon, void (TMainForm::*handler)());
+    void setFileCommandsEnabled(bool enabled);
+    void activeWindowChanged(QMdiSubWindow *window);
+    void fillWindowMenu();
+    bool askEditorsToClose();
+    void editorCreated();
+
+    UserDialogs &m_dialogs;
+    FrameForms m_forms;
+    DocumentCommands *m_documents = nullptr;
+    HintTracker *m_hints = nullptr;
+    QStringList m_commandLine;
+    bool m_shown = false;
+    QList<QObject *> m_fileCommands;
+    QMenu *m_windowMenu = nullptr;
+    QAction *m_specialMenu = nullptr;
+    QPointer<QMenu> m_mergedEditMenu;
+    QPointer<QWidget> m_helpWindow;
 };
 
 #endif

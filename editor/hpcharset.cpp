@@ -90,7 +90,7 @@ QByteArray textToHpBytes(const QString &text)
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar ch : text) {
-        if (ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator) {
+        if (ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
             bytes += "\r\n";
             continue;
         }

@@ -25,7 +25,7 @@ std::optional<quint8> unicodeToHpChar(QChar ch);
 // Calculator bytes as display text: CR LF becomes a line break ('\n').
 QString hpBytesToText(const QByteArray &bytes);
 
-// Display text as calculator bytes: each line break ('\n', U+2029) becomes CR
+// Display text as calculator bytes: each line break ('\n', U+2028, U+2029) becomes CR
 // LF. Characters without a calculator code become '?'.
 QByteArray textToHpBytes(const QString &text);
 

@@ -1,0 +1,63 @@
+#include "about.h"
+
+#include "artwork.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(298, 296);
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(8, 8, 282, 241);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    auto *iconPanel = new QFrame(panel);
+    iconPanel->setObjectName(QStringLiteral("ProgramIcon"));
+    iconPanel->setGeometry(8, 8, 68, 68);
+    iconPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto *icon = new QLabel(iconPanel);
+    icon->setGeometry(2, 2, 64, 64);
+    icon->setPixmap(tarvikPicture(QSize(64, 64)));
+
+    ProductName = new QLabel(QStringLiteral("Tarvik for Windows"), panel);
+    ProductName->setObjectName(QStringLiteral("ProductName"));
+    ProductName->setGeometry(88, 16, 186, 20);
+    QFont bold = ProductName->font();
+    bold.setBold(true);
+    ProductName->setFont(bold);
+
+    Version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(TARVIK_VERSION)), panel);
+    Version->setObjectName(QStringLiteral("Version"));
+    Version->setGeometry(88, 44, 186, 20);
+
+    Comments = new QLabel(QStringLiteral(
+                              "An editor for HP48 calculator programs: write them in the "
+                              "calculator's own characters, send them to the calculator and "
+                              "capture its screen.\n\nThis program comes without any warranty. "
+                              "Keep a copy of the programs on your calculator before you send "
+                              "new ones to it."),
+                          panel);
+    Comments->setObjectName(QStringLiteral("Comments"));
+    Comments->setGeometry(8, 88, 266, 145);
+    Comments->setWordWrap(true);
+    Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(8, 257, 281, 31);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}

@@ -1,0 +1,33 @@
+#include "hinttracker.h"
+
+#include <QEvent>
+#include <QStatusTipEvent>
+#include <QWidget>
+
+HintTracker::HintTracker(std::function<void(const QString &)> hintChanged, QObject *parent)
+    : QObject(parent), m_hintChanged(std::move(hintChanged))
+{
+}
+
+bool HintTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // Sent by menus for the highlighted item, empty for one without a hint.
+        setHint(static_cast<QStatusTipEvent *>(event)->tip());
+    } else if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+        QString hint;
+        for (auto *widget = static_cast<QWidget *>(watched); widget && hint.isEmpty();
+             widget = widget->parentWidget())
+            hint = widget->statusTip();
+        setHint(hint);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void HintTracker::setHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    m_hintChanged(hint);
+}

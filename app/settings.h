@@ -1,0 +1,49 @@
+#ifndef TARVIK_SETTINGS_H
+#define TARVIK_SETTINGS_H
+
+#include "status.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class ProfileFile;
+
+inline constexpr const char *SettingsFileName = "TARVIK.INI";
+
+// Where the frame and the three long-lived dialogs stand, in screen pixels;
+// the frame's rectangle is its outer one, border and caption included.
+struct WindowPositions
+{
+    QRect main{215, 150, 435, 324};
+    QPoint chars{290, 153};
+    QPoint shortCuts{290, 153};
+    QPoint settings{290, 153};
+};
+
+// Everything the settings file holds, with the defaults of a missing file.
+struct StoredSettings
+{
+    quint8 ComPort = 0;  // COM1
+    quint8 BaudRate = 3; // 9600
+    bool CharsOnTop = true;
+    bool ShowSetStart = true;
+    QString DefaultDir;
+    WindowPositions positions;
+};
+
+// Reads every key; missing or unreadable values give their defaults, and a
+// port or speed outside 0-3 gives the default port or speed.
+StoredSettings readSettings(const ProfileFile &profile);
+
+// What the frame writes when it closes: the window positions, then
+// "DefaultDir". Stops at the first write that fails.
+Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positions,
+                            const QString &defaultDir);
+
+// What the settings dialog writes on OK, in this order: "ComPort",
+// "BaudRate", "CharsOnTop", "ShowSetStart". Stops at the first failure.
+Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate, bool charsOnTop,
+                           bool showSetStart);
+
+#endif

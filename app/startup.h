@@ -1,0 +1,25 @@
+#ifndef TARVIK_STARTUP_H
+#define TARVIK_STARTUP_H
+
+#include <QString>
+
+#include <memory>
+
+class TAboutBox;
+class TComSettingsForm;
+class TMainForm;
+class UserDialogs;
+
+// The windows that live for the whole run. The frame owns the others.
+struct TarvikWindows
+{
+    std::unique_ptr<TMainForm> MainForm;
+    TComSettingsForm *ComSettingsForm = nullptr;
+    TAboutBox *AboutBox = nullptr;
+};
+
+// Creates the frame and the long-lived windows in their order, behind the
+// splash window; none of them is shown yet.
+TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, bool showSplash);
+
+#endif

@@ -1,0 +1,178 @@
+#include "childfrm.h"
+
+#include "calctextedit.h"
+#include "document.h"
+#include "paths.h"
+#include "userdialogs.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+namespace {
+
+struct EditCommand
+{
+    const char *menuName;
+    const char *popupName;
+    const char *popupCaption;
+    const char *hint;
+};
+
+// In menu order; a null entry is the separator.
+const EditCommand EditCommands[] = {
+    {"Cut1", "Cut2", "Cut", "Cut the selected text"},
+    {"Copy1", "Copy2", "Copy", "Copy the selected text"},
+    {"Paste1", "Paste2", "Paste", "Paste text from the clipboard"},
+    {"Delete1", "Delete2", "Delete", "Delete the selected text"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"SelectAll1", "Selectall2", "Select all", "Select all the text"},
+};
+
+bool clipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+} // namespace
+
+TChildEditForm::TChildEditForm(EditorHost &host, QWidget *parent) : QWidget(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("ChildEditForm"));
+    setWindowTitle(QStringLiteral("New File"));
+
+    Memo1 = new CalcTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Memo1);
+    setFocusProxy(Memo1);
+
+    // The Edit menu lives in the frame's menu bar while this window is active.
+    ChildMenu = new QMenuBar(this);
+    ChildMenu->setObjectName(QStringLiteral("ChildMenu"));
+    ChildMenu->setVisible(false);
+    Edit1 = ChildMenu->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->menuAction()->setStatusTip(QStringLiteral("Editing functions"));
+    addEditCommands(Edit1, {"&Cut", "C&opy", "&Paste", "&Delete", "&Select All"}, m_menuActions);
+    connect(Edit1, &QMenu::aboutToShow, this, &TChildEditForm::Edit1Click);
+
+    ChildPopupMenu = new QMenu(this);
+    ChildPopupMenu->setObjectName(QStringLiteral("ChildPopupMenu"));
+    addEditCommands(ChildPopupMenu, {}, m_popupActions);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        ChildPopupMenuPopup();
+        ChildPopupMenu->popup(Memo1->mapToGlobal(position));
+    });
+}
+
+void TChildEditForm::addEditCommands(QMenu *menu, const QStringList &captions,
+                                     QList<QAction *> &actions)
+{
+    const bool isPopup = captions.isEmpty();
+    qsizetype captionIndex = 0;
+    for (const EditCommand &command : EditCommands) {
+        if (!command.menuName) {
+            menu->addSeparator()->setObjectName(isPopup ? QStringLiteral("N2") : QStringLiteral("N1"));
+            continue;
+        }
+        const QString caption = isPopup ? QString::fromLatin1(command.popupCaption)
+                                        : captions.at(captionIndex++);
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(isPopup ? command.popupName : command.menuName));
+        action->setStatusTip(QString::fromLatin1(command.hint));
+        actions.append(action);
+    }
+    connect(actions.at(0), &QAction::triggered, Memo1, &QPlainTextEdit::cut);   // Cut1Click
+    connect(actions.at(1), &QAction::triggered, Memo1, &QPlainTextEdit::copy);  // Copy1Click
+    connect(actions.at(2), &QAction::triggered, Memo1, &QPlainTextEdit::paste); // Paste1Click
+    connect(actions.at(3), &QAction::triggered, Memo1, [this] {                 // Delete1Click
+        Memo1->textCursor().removeSelectedText();
+    });
+    connect(actions.at(4), &QAction::triggered, Memo1, &QPlainTextEdit::selectAll); // SelectAll1Click
+}
+
+bool TChildEditForm::isModified() const
+{
+    return Memo1->document()->isModified();
+}
+
+void TChildEditForm::setModified(bool modified)
+{
+    Memo1->document()->setModified(modified);
+}
+
+bool TChildEditForm::loadFile(const QString &fileName, QString *errorText)
+{
+    const DocumentReadResult read = readDocument(fileName);
+    if (!read.status.isOk()) {
+        *errorText = read.status.errorText();
+        return false;
+    }
+    Memo1->setCalculatorBytes(read.text);
+    boundTo(fileName);
+    return true;
+}
+
+void TChildEditForm::boundTo(const QString &fileName)
+{
+    setWindowTitle(fileNameWithoutDirectory(fileName));
+    FileName = fileName;
+    setModified(false);
+}
+
+void TChildEditForm::Edit1Click()
+{
+    updateEditCommands();
+}
+
+void TChildEditForm::ChildPopupMenuPopup()
+{
+    updateEditCommands();
+}
+
+void TChildEditForm::updateEditCommands()
+{
+    const bool selection = Memo1->textCursor().hasSelection();
+    const bool paste = clipboardHasText();
+    for (const QList<QAction *> *actions : {&m_menuActions, &m_popupActions}) {
+        actions->at(0)->setEnabled(selection);
+        actions->at(1)->setEnabled(selection);
+        actions->at(2)->setEnabled(paste);
+        actions->at(3)->setEnabled(selection);
+        actions->at(4)->setEnabled(true);
+    }
+}
+
+void TChildEditForm::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TChildEditForm::FormCloseQuery()
+{
+    if (!isModified())
+        return true;
+    const QString question = FileName.isEmpty()
+        ? QStringLiteral("This file has changed. Do you want to save it?")
+        : QStringLiteral("Save changes to %1?").arg(fileNameWithoutDirectory(FileName));
+    switch (askYesNoCancel(m_host.dialogs(), question, this)) {
+    case BoxAnswer::Yes:
+        // A failed save or a cancelled name keeps the window and its text.
+        return m_host.saveEditor(*this) == SaveOutcome::Saved;
+    case BoxAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}

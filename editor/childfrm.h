@@ -1,0 +1,66 @@
+#ifndef TARVIK_CHILDFRM_H
+#define TARVIK_CHILDFRM_H
+
+#include <QWidget>
+
+class CalcTextEdit;
+class QAction;
+class QMenu;
+class QMenuBar;
+class UserDialogs;
+class TChildEditForm;
+
+enum class SaveOutcome { Saved, Cancelled, Failed };
+
+// What an editor window needs of the one who owns it: saving (which may ask
+// for a name) and the boxes to ask with.
+class EditorHost
+{
+public:
+    virtual ~EditorHost() = default;
+    virtual SaveOutcome saveEditor(TChildEditForm &editor) = 0;
+    virtual UserDialogs &dialogs() = 0;
+};
+
+// An editor window: one calculator text in Memo1, shown in the MDI frame.
+class TChildEditForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TChildEditForm(EditorHost &host, QWidget *parent = nullptr);
+
+    CalcTextEdit *Memo1 = nullptr;
+    // The window's file exactly as it was given; empty for a new window.
+    QString FileName;
+
+    QMenuBar *ChildMenu = nullptr;
+    QMenu *Edit1 = nullptr;
+    QMenu *ChildPopupMenu = nullptr;
+
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // Loads a file by the reading rule; the window becomes bound to it.
+    // Returns the failure without changing the window.
+    [[nodiscard]] bool loadFile(const QString &fileName, QString *errorText);
+    // The window has been saved under this name.
+    void boundTo(const QString &fileName);
+
+    // Both menus' Edit commands follow the selection and the clipboard.
+    void Edit1Click();
+    void ChildPopupMenuPopup();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool FormCloseQuery();
+    void updateEditCommands();
+    void addEditCommands(QMenu *menu, const QStringList &captions, QList<QAction *> &actions);
+
+    EditorHost &m_host;
+    QList<QAction *> m_menuActions;  // Cut1, Copy1, Paste1, Delete1, SelectAll1
+    QList<QAction *> m_popupActions; // Cut2, Copy2, Paste2, Delete2, Selectall2
+};
+
+#endif

@@ -1,0 +1,175 @@
+#include "documentcommands.h"
+
+#include "calcfont.h"
+#include "calctextedit.h"
+#include "document.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+FileDialogRequest openDialogRequest()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open a file");
+    request.filter = QStringLiteral("Tarvik files|*.hp;*.tvk|Text files|*.txt;*bat;*.doc;*.me;*.1st|"
+                                    "All Files (*.*)|*.*");
+    request.defaultExtension = QStringLiteral("hp");
+    request.fileName = QStringLiteral("*.hp");
+    request.mustExist = true;
+    return request;
+}
+
+FileDialogRequest saveDialogRequest()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save As");
+    request.filter = QStringLiteral("Tarvik files|*.hp;*.tvk|Text files|*.txt;*.doc;*.bat;*.me;*.1st|"
+                                    "All files|*.*");
+    request.defaultExtension = QStringLiteral("hp");
+    request.confirmOverwrite = true;
+    return request;
+}
+
+// Shows a status text while a file dialog runs and puts the old one back.
+class StatusDuringDialog
+{
+public:
+    StatusDuringDialog(const DocumentFrame &frame, const QString &text)
+        : m_frame(frame), m_saved(frame.statusText())
+    {
+        m_frame.setStatusText(text);
+    }
+    void restore() { m_frame.setStatusText(m_saved); }
+
+private:
+    const DocumentFrame &m_frame;
+    QString m_saved;
+};
+
+} // namespace
+
+DocumentCommands::DocumentCommands(DocumentFrame frame, QObject *parent)
+    : QObject(parent),
+      OpenDialog(FileDialog::Kind::Open, openDialogRequest()),
+      SaveDialog(FileDialog::Kind::Save, saveDialogRequest()),
+      m_frame(std::move(frame))
+{
+}
+
+TChildEditForm *DocumentCommands::NewFileClick()
+{
+    auto *editor = new TChildEditForm(*this);
+    editor->Memo1->setFont(calculatorFont(12));
+    QMdiSubWindow *window = m_frame.mdiArea->addSubWindow(editor);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_frame.editorReady)
+        m_frame.editorReady(*editor);
+    if (m_frame.editorCreated)
+        m_frame.editorCreated();
+    window->show();
+    m_frame.mdiArea->setActiveSubWindow(window);
+    editor->Memo1->setFocus();
+    return editor;
+}
+
+Status DocumentCommands::OpenFile(const QString &fileName)
+{
+    TChildEditForm *editor = NewFileClick();
+    QString error;
+    if (!editor->loadFile(fileName, &error))
+        return Status::failure(error);
+    return Status::ok();
+}
+
+void DocumentCommands::OpenClick()
+{
+    StatusDuringDialog status(m_frame, QStringLiteral("Opening an existing file"));
+    OpenDialog.setInitialDirectory(m_frame.defaultDirectory());
+    const std::optional<QString> fileName = OpenDialog.execute(dialogs());
+    if (fileName) {
+        const Status opened = OpenFile(*fileName);
+        if (!opened.isOk()) {
+            // The status line keeps the dialog's text until the hint changes.
+            showErrorBox(dialogs(), opened.errorText());
+            return;
+        }
+    }
+    status.restore();
+}
+
+void DocumentCommands::SaveClick()
+{
+    if (TChildEditForm *editor = activeEditor())
+        saveEditor(*editor);
+}
+
+void DocumentCommands::SaveAsClick()
+{
+    if (TChildEditForm *editor = activeEditor())
+        saveEditorAs(*editor);
+}
+
+void DocumentCommands::CloseFileClick()
+{
+    TChildEditForm *editor = activeEditor();
+    if (!editor)
+        return;
+    const bool wasOnlyEditor = editors().size() == 1;
+    if (m_frame.mdiArea->activeSubWindow()->close() && wasOnlyEditor && m_frame.lastEditorClosed)
+        m_frame.lastEditorClosed();
+}
+
+SaveOutcome DocumentCommands::saveEditor(TChildEditForm &editor)
+{
+    if (editor.FileName.isEmpty())
+        return saveEditorAs(editor);
+    const Status written = writeDocument(editor.FileName, editor.Memo1->calculatorBytes());
+    if (!written.isOk()) {
+        showErrorBox(dialogs(), written.errorText());
+        return SaveOutcome::Failed;
+    }
+    editor.setModified(false);
+    return SaveOutcome::Saved;
+}
+
+SaveOutcome DocumentCommands::saveEditorAs(TChildEditForm &editor)
+{
+    StatusDuringDialog status(m_frame, QStringLiteral("Saving a file with a new name"));
+    SaveDialog.setInitialDirectory(m_frame.defaultDirectory());
+    const std::optional<QString> fileName = SaveDialog.execute(dialogs());
+    if (!fileName) {
+        status.restore();
+        return SaveOutcome::Cancelled;
+    }
+    const Status written = writeDocument(*fileName, editor.Memo1->calculatorBytes());
+    if (!written.isOk()) {
+        showErrorBox(dialogs(), written.errorText());
+        return SaveOutcome::Failed;
+    }
+    editor.boundTo(*fileName);
+    status.restore();
+    return SaveOutcome::Saved;
+}
+
+TChildEditForm *DocumentCommands::activeEditor() const
+{
+    QMdiSubWindow *window = m_frame.mdiArea->activeSubWindow();
+    if (!window) {
+        // Before the frame is shown no window is active; take the newest.
+        const QList<QMdiSubWindow *> windows = m_frame.mdiArea->subWindowList();
+        window = windows.isEmpty() ? nullptr : windows.constLast();
+    }
+    return window ? qobject_cast<TChildEditForm *>(window->widget()) : nullptr;
+}
+
+QList<TChildEditForm *> DocumentCommands::editors() const
+{
+    QList<TChildEditForm *> result;
+    for (QMdiSubWindow *window : m_frame.mdiArea->subWindowList()) {
+        if (auto *editor = qobject_cast<TChildEditForm *>(window->widget()))
+            result.append(editor);
+    }
+    return result;
+}

@@ -1,0 +1,61 @@
+#ifndef TARVIK_DOCUMENTCOMMANDS_H
+#define TARVIK_DOCUMENTCOMMANDS_H
+
+#include "childfrm.h"
+#include "filedialog.h"
+#include "status.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QMdiArea;
+
+// What the document commands need of the frame.
+struct DocumentFrame
+{
+    QMdiArea *mdiArea = nullptr;
+    UserDialogs *dialogs = nullptr;
+    std::function<QString()> defaultDirectory;
+    std::function<QString()> statusText;
+    std::function<void(const QString &)> setStatusText;
+    std::function<void()> editorCreated; // sets FilesOpen and enables the file commands
+    std::function<void()> lastEditorClosed;
+    std::function<void(TChildEditForm &)> editorReady; // hooks the new window's keys up
+};
+
+// The frame's document commands: New File, Open, Save, Save As and Close,
+// over the editor windows in the frame's MDI area.
+class DocumentCommands : public QObject, public EditorHost
+{
+    Q_OBJECT
+public:
+    explicit DocumentCommands(DocumentFrame frame, QObject *parent = nullptr);
+
+    FileDialog OpenDialog;
+    FileDialog SaveDialog;
+
+    TChildEditForm *NewFileClick();
+    void OpenClick();
+    void SaveClick();
+    void SaveAsClick();
+    void CloseFileClick();
+
+    // Opens a file in a new window. On failure the new window stays, empty,
+    // and the failure comes back for the caller to show.
+    Status OpenFile(const QString &fileName);
+
+    TChildEditForm *activeEditor() const;
+    QList<TChildEditForm *> editors() const;
+
+    SaveOutcome saveEditor(TChildEditForm &editor) override;
+    UserDialogs &dialogs() override { return *m_frame.dialogs; }
+
+private:
+    SaveOutcome saveEditorAs(TChildEditForm &editor);
+
+    DocumentFrame m_frame;
+};
+
+#endif

@@ -1,7 +1,8 @@
 #include "document.h"
 
+#include "safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 QByteArray normalizeDocumentBytes(const QByteArray &raw)
 {
@@ -45,8 +46,7 @@ DocumentReadResult readDocument(const QString &fileName)
 
 Status writeDocument(const QString &fileName, const QByteArray &text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!replaceFileContents(fileName, text))
         return Status::failure(QStringLiteral("Cannot create file %1").arg(fileName));
     return Status::ok();
 }

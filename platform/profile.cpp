@@ -1,7 +1,8 @@
 #include "profile.h"
 
+#include "safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -157,11 +158,10 @@ Status ProfileFile::writeBool(const QString &section, const QString &key, bool v
 
 Status ProfileFile::save(const QList<QByteArray> &lines)
 {
-    QSaveFile file(m_path);
     QByteArray content;
     for (const QByteArray &line : lines)
         content += line + m_lineEnd;
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!replaceFileContents(m_path, content))
         return Status::failure(QStringLiteral("Unable to write to %1").arg(m_path));
     return Status::ok();
 }

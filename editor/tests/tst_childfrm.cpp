@@ -1,0 +1,269 @@
+#include "calctextedit.h"
+#include "childfrm.h"
+#include "documentcommands.h"
+#include "scripteddialogs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Editor windows and the document commands over an MDI area of their own.
+class tst_ChildFrm : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        QMdiArea area;
+        ScriptedDialogs dialogs;
+        QString status = QStringLiteral("hint");
+        QString defaultDir;
+        int created = 0;
+        int lastClosed = 0;
+        std::unique_ptr<DocumentCommands> commands;
+
+        Fixture()
+        {
+            DocumentFrame frame;
+            frame.mdiArea = &area;
+            frame.dialogs = &dialogs;
+            frame.defaultDirectory = [this] { return defaultDir; };
+            frame.statusText = [this] { return status; };
+            frame.setStatusText = [this](const QString &text) { status = text; };
+            frame.editorCreated = [this] { ++created; };
+            frame.lastEditorClosed = [this] { ++lastClosed; };
+            commands = std::make_unique<DocumentCommands>(std::move(frame));
+            area.show();
+        }
+    };
+
+    QString fixture(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        return path;
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void type(TChildEditForm *editor, const QString &text)
+    {
+        QTest::keyClicks(editor->Memo1, text);
+    }
+    QTemporaryDir m_dir;
+
+private slots:
+    void newWindows()
+    {
+        Fixture f;
+        TChildEditForm *first = f.commands->NewFileClick();
+        TChildEditForm *second = f.commands->NewFileClick();
+        QCOMPARE(first->windowTitle(), QStringLiteral("New File"));
+        QCOMPARE(second->windowTitle(), QStringLiteral("New File"));
+        QCOMPARE(f.created, 2);
+        QCOMPARE(f.commands->activeEditor(), second);
+        QVERIFY(second->FileName.isEmpty());
+        QVERIFY(!second->isModified());
+        QCOMPARE(second->Memo1->font().family(), QStringLiteral("ZU48Zuro"));
+        QCOMPARE(second->Memo1->font().pixelSize(), 12);
+        QCOMPARE(second->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+
+    void openBindsTheWindow()
+    {
+        Fixture f;
+        const QString path = fixture(QStringLiteral("prog.hp"), "\xAB 1 2 +\n\xBB");
+        f.dialogs.fileAnswers = {path};
+        f.defaultDir = m_dir.path();
+        f.commands->OpenClick();
+        QCOMPARE(f.dialogs.fileDialogs.size(), 1);
+        const FileDialogRequest &request = f.dialogs.fileDialogs.at(0);
+        QCOMPARE(request.title, QStringLiteral("Open a file"));
+        QCOMPARE(request.initialDirectory, m_dir.path());
+        QCOMPARE(request.fileName, QStringLiteral("*.hp"));
+        QCOMPARE(request.filter, QStringLiteral("Tarvik files|*.hp;*.tvk|Text files|*.txt;*bat;*.doc;*.me;*.1st|All Files (*.*)|*.*"));
+        TChildEditForm *editor = f.commands->activeEditor();
+        QCOMPARE(editor->windowTitle(), QStringLiteral("prog.hp"));
+        QCOMPARE(editor->FileName, path);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("\xAB 1 2 +\r\n\xBB"));
+        QVERIFY(!editor->isModified());
+        QCOMPARE(f.status, QStringLiteral("hint"));
+    }
+
+    void failedOpenLeavesAnEmptyWindow()
+    {
+        Fixture f;
+        f.dialogs.fileAnswers = {fixture(QStringLiteral("big.hp"), QByteArray(32759, 'x'))};
+        f.commands->OpenClick();
+        QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Text greater than 32K.")});
+        QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("Tarvik for Windows"));
+        QCOMPARE(f.dialogs.boxes.at(0).icon, BoxIcon::Stop);
+        TChildEditForm *editor = f.commands->activeEditor();
+        QCOMPARE(editor->windowTitle(), QStringLiteral("New File"));
+        QVERIFY(editor->FileName.isEmpty());
+        QVERIFY(editor->Memo1->document()->isEmpty());
+        QCOMPARE(f.status, QStringLiteral("Opening an existing file"));
+    }
+
+    void saveWritesExactlyTheText()
+    {
+        Fixture f;
+        const QString path = fixture(QStringLiteral("lf.hp"), "one\ntwo");
+        QVERIFY(f.commands->OpenFile(path).isOk());
+
+        f.commands->SaveClick();
+        QCOMPARE(contents(path), QByteArray("one\r\ntwo"));
+        QVERIFY(f.dialogs.fileDialogs.isEmpty());
+    }
+
+    void saveWithoutNameIsSaveAs()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        type(editor, QStringLiteral("abc"));
+        QVERIFY(editor->isModified());
+        const QString path = m_dir.filePath(QStringLiteral("named"));
+        f.dialogs.fileAnswers = {path};
+        f.commands->SaveClick();
+        QCOMPARE(f.dialogs.fileDialogs.at(0).title, QStringLiteral("Save As"));
+        QCOMPARE(f.dialogs.fileDialogs.at(0).fileName, QString());
+        QVERIFY(f.dialogs.fileDialogs.at(0).confirmOverwrite);
+        QCOMPARE(editor->FileName, path + QStringLiteral(".hp"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("named.hp"));
+        QCOMPARE(contents(path + QStringLiteral(".hp")), QByteArray("abc"));
+        QVERIFY(!editor->isModified());
+
+        // Save As offers the name chosen last, not the window's own.
+        TChildEditForm *other = f.commands->NewFileClick();
+        QVERIFY(f.commands->OpenFile(fixture(QStringLiteral("own.hp"), "x")).isOk());
+        Q_UNUSED(other);
+        f.commands->SaveAsClick();
+        QCOMPARE(f.dialogs.fileDialogs.at(1).fileName, path + QStringLiteral(".hp"));
+    }
+
+    void failedSaveKeepsTheWindowState()
+    {
+        Fixture f;
+        const QString path = fixture(QStringLiteral("keep.hp"), "old");
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        type(editor, QStringLiteral("new "));
+        const QString nowhere = m_dir.filePath(QStringLiteral("gone/x.hp"));
+        f.dialogs.fileAnswers = {nowhere};
+        f.commands->SaveAsClick();
+        QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Cannot create file %1.").arg(nowhere)});
+        QCOMPARE(editor->FileName, path);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("keep.hp"));
+        QVERIFY(editor->isModified());
+        QCOMPARE(f.status, QStringLiteral("Saving a file with a new name"));
+    }
+
+    void closeQuery_data()
+    {
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<QList<BoxAnswer>>("answers");
+        QTest::addColumn<bool>("saveAsAnswered");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("fileAfter");
+        const QByteArray old("old");
+        QTest::newRow("bound, yes saves") << true << QList<BoxAnswer>{BoxAnswer::Yes} << false << true << QByteArray("typed old");
+        QTest::newRow("bound, no discards") << true << QList<BoxAnswer>{BoxAnswer::No} << false << true << old;
+        QTest::newRow("bound, cancel stays") << true << QList<BoxAnswer>{BoxAnswer::Cancel} << false << false << old;
+        QTest::newRow("new, yes, name given") << false << QList<BoxAnswer>{BoxAnswer::Yes} << true << true << QByteArray("typed ");
+        QTest::newRow("new, yes, save as cancelled stays") << false << QList<BoxAnswer>{BoxAnswer::Yes} << false << false << QByteArray();
+    }
+    void closeQuery()
+    {
+        QFETCH(bool, bound);
+        QFETCH(QList<BoxAnswer>, answers);
+        QFETCH(bool, saveAsAnswered);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, fileAfter);
+        Fixture f;
+        const QString path = fixture(QStringLiteral("q.hp"), "old");
+        const QString newPath = m_dir.filePath(QStringLiteral("fresh.hp"));
+        QFile::remove(newPath);
+        if (bound)
+            QVERIFY(f.commands->OpenFile(path).isOk());
+        else
+            f.commands->NewFileClick();
+        TChildEditForm *editor = f.commands->activeEditor();
+        type(editor, QStringLiteral("typed "));
+        f.dialogs.boxAnswers = answers;
+        if (saveAsAnswered)
+            f.dialogs.fileAnswers = {newPath};
+
+        f.commands->CloseFileClick();
+        QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("Confirm"));
+        QCOMPARE(f.dialogs.boxes.at(0).buttons, BoxButtons::YesNoCancel);
+        QCOMPARE(f.dialogs.boxes.at(0).text, bound ? QStringLiteral("Save changes to q.hp?")
+                                                   : QStringLiteral("This file has changed. Do you want to save it?"));
+        QCOMPARE(f.lastClosed, closes ? 1 : 0);
+        QCOMPARE(contents(bound ? path : newPath), fileAfter);
+        QTRY_COMPARE(f.area.subWindowList().isEmpty(), closes);
+        if (!closes)
+            QCOMPARE(editor->Memo1->calculatorBytes().left(6), QByteArray("typed "));
+    }
+
+    void cleanWindowClosesWithoutQuestion()
+    {
+        Fixture f;
+        f.commands->NewFileClick();
+        f.commands->NewFileClick();
+        f.commands->CloseFileClick();
+        QVERIFY(f.dialogs.boxes.isEmpty());
+        QCOMPARE(f.lastClosed, 0);
+        f.commands->CloseFileClick();
+        QCOMPARE(f.lastClosed, 1);
+    }
+
+    void editCommandsFollowSelectionAndClipboard()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        type(editor, QStringLiteral("hello"));
+        auto action = [editor](const char *name) { return editor->findChild<QAction *>(QLatin1String(name)); };
+        QGuiApplication::clipboard()->clear();
+        editor->Edit1Click();
+        for (const char *name : {"Cut1", "Copy1", "Delete1", "Paste1", "Cut2", "Copy2", "Delete2", "Paste2"})
+            QVERIFY2(!action(name)->isEnabled(), name);
+        QVERIFY(action("SelectAll1")->isEnabled());
+        QVERIFY(action("Selectall2")->isEnabled());
+
+        action("SelectAll1")->trigger();
+        QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+        editor->ChildPopupMenuPopup();
+        for (const char *name : {"Cut1", "Copy1", "Delete1", "Paste1", "Cut2", "Copy2", "Delete2", "Paste2"})
+            QVERIFY2(action(name)->isEnabled(), name);
+
+        action("Delete2")->trigger();
+        QVERIFY(editor->Memo1->document()->isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
+        QCOMPARE(action("SaveAs"), nullptr);
+        QCOMPARE(action("Cut1")->statusTip(), QStringLiteral("Cut the selected text"));
+        QCOMPARE(action("Paste2")->text(), QStringLiteral("Paste"));
+        QCOMPARE(editor->Edit1->title(), QStringLiteral("&Edit"));
+    }
+
+    void tabDoesNotInsert()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        QTest::keyClick(editor->Memo1, Qt::Key_Tab);
+        QVERIFY(editor->Memo1->document()->isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_ChildFrm)
+#include "tst_childfrm.moc"

@@ -1,0 +1,45 @@
+#include "filedialog.h"
+#include "qtuserdialogs.h"
+#include "scripteddialogs.h"
+
+#include <QTest>
+
+class tst_FileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsTheLastNameAndAddsTheExtension_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no extension") << QStringLiteral("/tmp/prog") << QStringLiteral("/tmp/prog.hp");
+        QTest::newRow("own extension") << QStringLiteral("/tmp/prog.txt") << QStringLiteral("/tmp/prog.txt");
+        QTest::newRow("dot in directory only") << QStringLiteral("/tmp/a.b/prog") << QStringLiteral("/tmp/a.b/prog.hp");
+    }
+    void keepsTheLastNameAndAddsTheExtension()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        FileDialogRequest request;
+        request.defaultExtension = QStringLiteral("hp");
+        request.fileName = QStringLiteral("*.hp");
+        FileDialog dialog(FileDialog::Kind::Save, request);
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers = {chosen, std::nullopt};
+        QCOMPARE(dialog.execute(dialogs), std::optional<QString>(expected));
+        QCOMPARE(dialogs.fileDialogs.at(0).fileName, QStringLiteral("*.hp"));
+        // Cancelled the next time, it offered the name chosen before.
+        QCOMPARE(dialog.execute(dialogs), std::nullopt);
+        QCOMPARE(dialogs.fileDialogs.at(1).fileName, expected);
+    }
+
+    void convertsFilters()
+    {
+        QCOMPARE(qtNameFilters(QStringLiteral("Tarvik files|*.hp;*.tvk|All Files (*.*)|*.*")),
+                 QStringList({QStringLiteral("Tarvik files (*.hp *.tvk)"), QStringLiteral("All Files (*.*)")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FileDialog)
+#include "tst_filedialog.moc"

@@ -1,0 +1,147 @@
+#include "profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+class tst_Profile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString write(const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("TARVIK.INI"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+            qFatal("cannot write the fixture");
+        return path;
+    }
+    QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir m_dir;
+
+private slots:
+    void readsIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("decimal") << QByteArray("2") << 2;
+        QTest::newRow("negative") << QByteArray("-17") << -17;
+        QTest::newRow("hex") << QByteArray("0x2") << 2;
+        QTest::newRow("hex upper X") << QByteArray("0X1F") << 31;
+        QTest::newRow("spaces around") << QByteArray("  12  ") << 12;
+        QTest::newRow("garbage") << QByteArray("yes") << 99;
+        QTest::newRow("trailing garbage") << QByteArray("12abc") << 99;
+        QTest::newRow("empty") << QByteArray("") << 99;
+        QTest::newRow("bare 0x") << QByteArray("0x") << 99;
+        QTest::newRow("bad hex") << QByteArray("0xZZ") << 99;
+    }
+    void readsIntegers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        const ProfileFile profile(write("[Settings]\nComPort=" + value + "\n"));
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 99), expected);
+    }
+
+    void readsBooleans_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("defaultValue");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("0") << QByteArray("0") << true << false;
+        QTest::newRow("1") << QByteArray("1") << false << true;
+        QTest::newRow("7 is true") << QByteArray("7") << false << true;
+        QTest::newRow("yes gives default true") << QByteArray("yes") << true << true;
+        QTest::newRow("yes gives default false") << QByteArray("yes") << false << false;
+    }
+    void readsBooleans()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, defaultValue);
+        QFETCH(bool, expected);
+        const ProfileFile profile(write("[Settings]\nCharsOnTop=" + value + "\n"));
+        QCOMPARE(profile.readBool(QStringLiteral("Settings"), QStringLiteral("CharsOnTop"), defaultValue),
+                 expected);
+    }
+
+    void matchesNamesWithoutCase()
+    {
+        const ProfileFile profile(write("[settings]\ncomport=3\n[WindowPos]\nMainLeft=5\n"));
+        QCOMPARE(profile.readInteger(QStringLiteral("SETTINGS"), QStringLiteral("ComPort"), 0), 3);
+        QCOMPARE(profile.readInteger(QStringLiteral("windowpos"), QStringLiteral("MAINLEFT"), 0), 5);
+        QCOMPARE(profile.readInteger(QStringLiteral("WindowPos"), QStringLiteral("ComPort"), 42), 42);
+    }
+
+    void missingFileGivesDefaults()
+    {
+        const ProfileFile profile(m_dir.filePath(QStringLiteral("none.ini")));
+        QCOMPARE(profile.readString(QStringLiteral("Settings"), QStringLiteral("DefaultDir"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("BaudRate"), 3), 3);
+    }
+
+    void cutsStringsAt255()
+    {
+        const QByteArray longValue(300, 'a');
+        const ProfileFile profile(write("[Settings]\nDefaultDir=" + longValue + "\n"));
+        QCOMPARE(profile.readString(QStringLiteral("Settings"), QStringLiteral("DefaultDir"), QString()).size(), 255);
+    }
+
+    void firstWriteCreatesTheFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("new.ini"));
+        ProfileFile profile(path);
+        QVERIFY(profile.writeInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 2).isOk());
+        QVERIFY(profile.writeBool(QStringLiteral("Settings"), QStringLiteral("CharsOnTop"), false).isOk());
+        QVERIFY(profile.writeInteger(QStringLiteral("WindowPos"), QStringLiteral("MainLeft"), -4).isOk());
+        QCOMPARE(contents(path), QByteArray("[Settings]\nComPort=2\nCharsOnTop=0\n\n[WindowPos]\nMainLeft=-4\n"));
+    }
+
+    void writesLeaveEverythingElseAlone()
+    {
+        const QString path = write("; comment\r\n[Other]\r\nkey=keep me\r\n\r\n[SETTINGS]\r\nCOMPORT=1\r\n"
+                                   "Extra=x\r\n\r\n[Tail]\r\nz=1\r\n");
+        ProfileFile profile(path);
+        QVERIFY(profile.writeInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 3).isOk());
+        QVERIFY(profile.writeString(QStringLiteral("settings"), QStringLiteral("DefaultDir"), QStringLiteral("/home/x")).isOk());
+        QCOMPARE(contents(path), QByteArray("; comment\r\n[Other]\r\nkey=keep me\r\n\r\n[SETTINGS]\r\nCOMPORT=3\r\n"
+                                            "Extra=x\r\nDefaultDir=/home/x\r\n\r\n[Tail]\r\nz=1\r\n"));
+        // A second reader sees what was written.
+        const ProfileFile reread(path);
+        QCOMPARE(reread.readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 0), 3);
+        QCOMPARE(reread.readString(QStringLiteral("Other"), QStringLiteral("key"), QString()), QStringLiteral("keep me"));
+    }
+
+    void refusedWriteReportsAndKeepsTheFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("root may write read-only files");
+        const QString path = write("[Settings]\nComPort=1\n");
+        QFile::setPermissions(path, QFile::ReadOwner);
+        ProfileFile profile(path);
+        const Status status = profile.writeInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 2);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!status.isOk());
+        QCOMPARE(status.errorText(), QStringLiteral("Unable to write to %1").arg(path));
+        QCOMPARE(contents(path), QByteArray("[Settings]\nComPort=1\n"));
+    }
+
+    void writeIntoMissingDirectoryFails()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("gone/TARVIK.INI"));
+        ProfileFile profile(path);
+        const Status status = profile.writeInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 2);
+        QCOMPARE(status.errorText(), QStringLiteral("Unable to write to %1").arg(path));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Profile)
+#include "tst_profile.moc"

@@ -88,6 +88,10 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(m_hints);
+    // The editor windows go after this part of the frame: they must not call back.
+    MdiArea->disconnect(this);
+    for (QMdiSubWindow *window : MdiArea->subWindowList())
+        window->disconnect(this);
 }
 
 void TMainForm::setForms(const FrameForms &forms)

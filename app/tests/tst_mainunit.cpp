@@ -1,0 +1,296 @@
+#include "about.h"
+#include "calctextedit.h"
+#include "childfrm.h"
+#include "comset.h"
+#include "documentcommands.h"
+#include "mainunit.h"
+#include "scripteddialogs.h"
+#include "startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const char *const FileCommands[] = {"CloseFile", "Save", "SaveAs", "SendToHP48",
+                                    "SpdSendToHP", "SpdCloseFile", "SpdSaveFile"};
+
+} // namespace
+
+class tst_MainUnit : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        TarvikWindows windows;
+        TMainForm *frame = nullptr;
+
+        Fixture() : windows(createWindows(dir.path() + QLatin1Char('/'), dialogs, false))
+        {
+            frame = windows.MainForm.get();
+        }
+        QString path(const QString &name) const { return dir.filePath(name); }
+        void show()
+        {
+            frame->show();
+            frame->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(frame));
+        }
+        QList<TChildEditForm *> editors() const { return frame->documents().editors(); }
+        void write(const QString &name, const QByteArray &bytes) const
+        {
+            QFile file(path(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write the fixture");
+        }
+        QByteArray read(const QString &name) const
+        {
+            QFile file(path(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        bool fileCommandsEnabled(bool expected) const
+        {
+            for (const char *name : FileCommands) {
+                QObject *command = frame->findChild<QObject *>(QLatin1String(name));
+                const bool enabled = qobject_cast<QAction *>(command)
+                    ? static_cast<QAction *>(command)->isEnabled()
+                    : static_cast<QWidget *>(command)->isEnabled();
+                if (enabled != expected)
+                    return false;
+            }
+            return true;
+        }
+    };
+
+private slots:
+    void init()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    }
+
+    void menusAndSpeedBar()
+    {
+        Fixture f;
+        QStringList titles;
+        for (QAction *action : f.frame->MainMenu->actions())
+            titles << action->text();
+        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(f.frame->windowTitle(), QStringLiteral("Tarvik for Windows"));
+        QCOMPARE(f.frame->findChild<QAction *>("SaveAs")->statusTip(), QStringLiteral("Save a file with a different  name"));
+        QCOMPARE(f.frame->findChild<QAction *>("Exit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        QCOMPARE(f.frame->findChild<QAction *>("SendToHP48")->shortcut(), QKeySequence(Qt::Key_F12));
+
+        const std::pair<const char *, int> buttons[] = {{"SpdNewFile", 2}, {"SpdOpenFile", 26}, {"SpdCloseFile", 50},
+                                                        {"SpdSaveFile", 74}, {"SpeedButton1", 106}, {"SpdSendToHP", 130}};
+        for (const auto &[name, left] : buttons) {
+            auto *button = f.frame->findChild<QToolButton *>(QLatin1String(name));
+            QCOMPARE(button->geometry(), QRect(left, 1, 25, 25));
+            QCOMPARE(button->toolTip(), button->statusTip());
+        }
+        QCOMPARE(f.frame->SpeedBar->height(), 28);
+        QCOMPARE(f.frame->StatusBar->height(), 22);
+
+        // The active editor's Edit menu stands between File and Special.
+        f.show();
+        f.frame->NewFileClick();
+        QTRY_COMPARE(f.frame->MainMenu->actions().at(1)->text(), QStringLiteral("&Edit"));
+        QCOMPARE(f.frame->MainMenu->actions().at(2)->text(), QStringLiteral("S&pecial"));
+    }
+
+    void fileCommandsFollowTheEditors()
+    {
+        Fixture f;
+        f.show();
+        QVERIFY(f.fileCommandsEnabled(false));
+        f.frame->NewFileClick();
+        QVERIFY(f.fileCommandsEnabled(true));
+        QVERIFY(f.frame->FilesOpen);
+        f.frame->CloseFileClick();
+        QVERIFY(f.fileCommandsEnabled(false)); // at once
+
+        // Closed by its own system menu: noticed when the program is idle.
+        f.frame->NewFileClick();
+        QVERIFY(f.fileCommandsEnabled(true));
+        f.frame->MdiArea->subWindowList().at(0)->close();
+        QTRY_VERIFY(f.fileCommandsEnabled(false));
+        QVERIFY(!f.frame->FilesOpen);
+
+        // The save question cancelled: the window and the commands stay.
+        f.frame->NewFileClick();
+        QTest::keyClicks(f.editors().at(0)->Memo1, QStringLiteral("x"));
+        f.dialogs.boxAnswers = {BoxAnswer::Cancel};
+        f.frame->CloseFileClick();
+        QCOMPARE(f.editors().size(), 1);
+        QVERIFY(f.fileCommandsEnabled(true));
+    }
+
+    void frameKeysComeBeforeTheEditor()
+    {
+        Fixture f;
+        f.write(QStringLiteral("keys.hp"), "abc");
+        f.frame->setCommandLine({f.path(QStringLiteral("keys.hp"))});
+        f.show();
+        TChildEditForm *editor = f.editors().at(0);
+        QTRY_VERIFY(editor->Memo1->hasFocus());
+        editor->Memo1->selectAll();
+        QTest::keyClicks(editor->Memo1, QStringLiteral("xyz"));
+        editor->Memo1->selectAll();
+
+        // Ctrl+X is Exit: nothing is cut, and the close asks about the change.
+        f.dialogs.boxAnswers = {BoxAnswer::Cancel};
+        QTest::keyClick(editor->Memo1, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Save changes to keys.hp?")});
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("xyz"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+        QVERIFY(f.frame->isVisible());
+
+        // F2 saves.
+        QTest::keyClick(editor->Memo1, Qt::Key_F2);
+        QCOMPARE(f.read(QStringLiteral("keys.hp")), QByteArray("xyz"));
+        QVERIFY(!editor->isModified());
+
+        // F3 opens the Open dialog from inside the editor.
+        QTest::keyClick(editor->Memo1, Qt::Key_F3);
+        QCOMPARE(f.dialogs.fileDialogs.size(), 1);
+        QCOMPARE(f.dialogs.fileDialogs.at(0).title, QStringLiteral("Open a file"));
+    }
+
+    void withoutEditorsF2DoesNothing()
+    {
+        Fixture f;
+        f.show();
+        QTest::keyClick(f.frame, Qt::Key_F2);
+        QTest::keyClick(f.frame, Qt::Key_F12);
+        QVERIFY(f.dialogs.fileDialogs.isEmpty());
+        QVERIFY(f.dialogs.boxes.isEmpty());
+    }
+
+    void exitRefusedByAWindowWritesNoSettings()
+    {
+        Fixture f;
+        f.show();
+        f.write(QStringLiteral("one.hp"), "1");
+        f.write(QStringLiteral("two.hp"), "2");
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("one.hp"))).isOk());
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("two.hp"))).isOk());
+        for (TChildEditForm *editor : f.editors())
+            QTest::keyClicks(editor->Memo1, QStringLiteral("+"));
+        // Yes saves the first window, whichever is active; Cancel stops the exit.
+        f.dialogs.boxAnswers = {BoxAnswer::Yes, BoxAnswer::Cancel};
+        f.frame->ExitClick();
+        QCOMPARE(f.dialogs.boxTexts(), QStringList({QStringLiteral("Save changes to one.hp?"),
+                                                    QStringLiteral("Save changes to two.hp?")}));
+        QCOMPARE(f.read(QStringLiteral("one.hp")), QByteArray("+1"));
+        QCOMPARE(f.read(QStringLiteral("two.hp")), QByteArray("2"));
+        QVERIFY(f.frame->isVisible());
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("TARVIK.INI"))));
+        QTRY_COMPARE(f.editors().size(), 1);
+    }
+
+    void settingsAreAppliedAndWritten()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"), "[Settings]\nComPort=2\nBaudRate=0\nCharsOnTop=0\nShowSetStart=0\n"
+                                             "DefaultDir=/progs\n[WindowPos]\nMainLeft=20\nMainTop=30\n"
+                                             "MainWidth=500\nMainHeight=400\nSetLeft=7\nSetTop=8\n[Ports]\nCOM3=/dev/null\n");
+        f.show();
+        QCOMPARE(f.frame->frameGeometry(), QRect(20, 30, 500, 400));
+        QCOMPARE(f.windows.ComSettingsForm->ComPort, quint8(2));
+        QCOMPARE(f.windows.ComSettingsForm->BaudRate, quint8(0));
+        QVERIFY(!f.windows.ComSettingsForm->CharSetCheck->isChecked());
+        QVERIFY(!f.windows.ComSettingsForm->ShowSetStart->isChecked());
+        QCOMPARE(f.windows.ComSettingsForm->DefaultDir, QStringLiteral("/progs"));
+        QCOMPARE(f.windows.ComSettingsForm->pos(), QPoint(7, 8));
+
+        f.windows.ComSettingsForm->DefaultDir = QStringLiteral("/elsewhere");
+        f.frame->move(40, 50);
+        f.frame->showMinimized();
+        f.frame->ExitClick();
+        QVERIFY(!f.frame->isVisible());
+        const QByteArray ini = f.read(QStringLiteral("TARVIK.INI"));
+        QVERIFY2(ini.contains("MainLeft=40\nMainTop=50\nMainWidth=500\nMainHeight=400\n"), ini);
+        QVERIFY(ini.contains("DefaultDir=/elsewhere\n"));
+        QVERIFY(ini.contains("ComPort=2\n")); // the dialog's keys are not written at exit
+        QVERIFY(ini.contains("[Ports]\nCOM3=/dev/null\n"));
+    }
+
+    void commandLineFiles()
+    {
+        Fixture f;
+        f.write(QStringLiteral("there.hp"), "here");
+        f.frame->setCommandLine({f.path(QStringLiteral("missing.hp")), f.path(QStringLiteral("there.hp"))});
+        f.show();
+        QCOMPARE(f.editors().size(), 1);
+        QCOMPARE(f.editors().at(0)->windowTitle(), QStringLiteral("there.hp"));
+        QVERIFY(f.dialogs.boxes.isEmpty());
+    }
+
+    void failingCommandLineFileStopsTheRest()
+    {
+        Fixture f;
+        f.write(QStringLiteral("a.hp"), "a");
+        f.write(QStringLiteral("big.hp"), QByteArray(40000, 'b'));
+        f.write(QStringLiteral("c.hp"), "c");
+        f.frame->setCommandLine({f.path(QStringLiteral("a.hp")), f.path(QStringLiteral("big.hp")),
+                                 f.path(QStringLiteral("c.hp"))});
+        f.show();
+        QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Text greater than 32K.")});
+        QStringList titles;
+        for (TChildEditForm *editor : f.editors())
+            titles << editor->windowTitle();
+        QCOMPARE(titles, QStringList({"a.hp", "New File"}));
+        QVERIFY(f.frame->isVisible());
+    }
+
+    void hintsReachTheStatusLine()
+    {
+        Fixture f;
+        f.show();
+        auto *open = f.frame->findChild<QToolButton *>("SpdOpenFile");
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(open, &enter);
+        QCOMPARE(f.frame->StatusBar->text(), QStringLiteral("Open file"));
+        // A highlighted menu item shows its hint; one without a hint clears the line.
+        f.frame->findChild<QAction *>("Exit")->showStatusText(f.frame);
+        QCOMPARE(f.frame->StatusBar->text(), QStringLiteral("Exit the program"));
+        f.frame->findChild<QAction *>("About1")->showStatusText(f.frame);
+        QCOMPARE(f.frame->StatusBar->text(), QString());
+        QApplication::sendEvent(f.frame->MdiArea, &enter);
+        QCOMPARE(f.frame->StatusBar->text(), QString());
+    }
+
+    void tileStacksTheWindows()
+    {
+        Fixture f;
+        f.show();
+        for (int i = 0; i < 3; ++i)
+            f.frame->NewFileClick();
+        f.frame->Tile1Click();
+        const QSize area = f.frame->MdiArea->viewport()->size();
+        int top = 0;
+        for (QMdiSubWindow *window : f.frame->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            QCOMPARE(window->geometry().left(), 0);
+            QCOMPARE(window->geometry().width(), area.width());
+            QCOMPARE(window->geometry().top(), top);
+            top = window->geometry().bottom() + 1;
+        }
+        QCOMPARE(top, area.height());
+    }
+};
+
+QTEST_MAIN(tst_MainUnit)
+#include "tst_mainunit.moc"

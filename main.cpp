@@ -1,3 +1,4 @@
+#include "artwork.h"
 #include "mainunit.h"
 #include "paths.h"
 #include "qtuserdialogs.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QApplication::setWindowIcon(QIcon(tarvikPicture(QSize(32, 32))));
 
     QtUserDialogs dialogs;
     const QString programDir = directoryWithSeparator(

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 namespace {
@@ -271,6 +272,23 @@ private slots:
         QCOMPARE(f.frame->StatusBar->text(), QString());
         QApplication::sendEvent(f.frame->MdiArea, &enter);
         QCOMPARE(f.frame->StatusBar->text(), QString());
+    }
+
+    void helpOpensTheHelpFile()
+    {
+        Fixture f;
+        f.show();
+        f.frame->HelpContentsClick();
+        QCOMPARE(f.dialogs.boxTexts(),
+                 QStringList{QStringLiteral("Cannot open the help file %1.").arg(f.path(QStringLiteral("TARVIK.HLP")))});
+        QVERIFY(!f.frame->findChild<QTextBrowser *>(QStringLiteral("HelpWindow")));
+
+        f.write(QStringLiteral("TARVIK.HLP"), "<h1>Contents</h1>");
+        f.frame->HelpContentsClick();
+        auto *help = f.frame->findChild<QTextBrowser *>(QStringLiteral("HelpWindow"));
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->toPlainText(), QStringLiteral("Contents"));
+        QVERIFY(help->isWindow());
     }
 
     void tileStacksTheWindows()

@@ -1,0 +1,131 @@
+#include "transferimage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray hex(const char *digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+} // namespace
+
+class TestTransferImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void header_data();
+    void header();
+    void textAndPadding_data();
+    void textAndPadding();
+    void beyondSixteenBitLimit();
+    void fileRoundTrip();
+    void unwritableDirectory();
+    void missingFileIsEmptyText();
+};
+
+void TestTransferImage::header_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("lengthBytes");
+    QTest::addColumn<int>("imageSize");
+    QTest::newRow("two lines") << QByteArray("abc\r\nde") << hex("100100") << 128;
+    QTest::newRow("empty") << QByteArray() << hex("500000") << 128;
+    QTest::newRow("no line break") << QByteArray("abc") << hex("b00000") << 128;
+    QTest::newRow("115 bytes fill a block") << QByteArray(115, 'x') << hex("b00e00") << 256;
+    QTest::newRow("116 bytes") << QByteArray(116, 'x') << hex("d00e00") << 256;
+    QTest::newRow("2046 bytes") << QByteArray(2046, 'y') << hex("100001") << 2176;
+}
+
+void TestTransferImage::header()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, lengthBytes);
+    QFETCH(int, imageSize);
+    const TransferImage image = BuildTransferImage(file);
+    QCOMPARE(image.bytes.left(10), QByteArray("HPHP48-P\x2c\x2a"));
+    QCOMPARE(image.bytes.mid(10, 3), lengthBytes);
+    QCOMPARE(image.bytes.size(), imageSize);
+    QCOMPARE(image.BlockCount, quint32(imageSize / 128));
+}
+
+void TestTransferImage::textAndPadding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("worked example") << QByteArray("abc\r\nde") << QByteArray("abc\nde");
+    QTest::newRow("lone CR removed") << QByteArray("a\rb\r") << QByteArray("ab");
+    QTest::newRow("ends with a line break") << QByteArray("x\r\n") << QByteArray("x\n");
+    QTest::newRow("calculator bytes") << QByteArray("\x80\x8d\xff\n\x1f", 5) << QByteArray("\x80\x8d\xff\n\x1f", 5);
+    QTest::newRow("NUL bytes pass") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
+}
+
+void TestTransferImage::textAndPadding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, text);
+    const QByteArray image = BuildTransferImage(file).bytes;
+    QCOMPARE(image.mid(13, text.size()), text);
+    const QByteArray padding = image.mid(13 + text.size());
+    QCOMPARE(padding, QByteArray(128 - (13 + text.size()) % 128, '\0'));
+}
+
+void TestTransferImage::beyondSixteenBitLimit()
+{
+    // Larger than the old 65,394-byte limit: 70,000 characters and a CR LF
+    // every 100 of them.
+    QByteArray file;
+    for (int line = 0; line < 700; ++line)
+        file += QByteArray(100, 'k') + "\r\n";
+    const TransferImage image = BuildTransferImage(file);
+    const qint64 length = 700 * 101;
+    const qint64 v = (length - 1) * 32 + 112;
+    QCOMPARE(quint8(image.bytes.at(10)), quint8(v & 0xff));
+    QCOMPARE(quint8(image.bytes.at(11)), quint8((v >> 8) & 0xff));
+    QCOMPARE(quint8(image.bytes.at(12)), quint8((v >> 16) & 0xff));
+    QCOMPARE(image.bytes.size() % 128, 0);
+    QCOMPARE(image.BlockCount, quint32((13 + length) / 128 + 1));
+    QCOMPARE(image.bytes.mid(13 + 100, 1), QByteArray("\n"));
+}
+
+void TestTransferImage::fileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QLatin1Char('/');
+    QVERIFY(WriteTransferFile(programDir, "abc\r\nde").isOk());
+    QFile written(programDir + QStringLiteral("temphp.$$$"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), hex("6162630d0a6465"));
+    written.close();
+
+    const QByteArray golden = hex("4850485034382d502c2a100100616263" "0a6465") + QByteArray(109, '\0');
+    const TransferImage image = readTransferImage(programDir);
+    QCOMPARE(image.bytes, golden);
+    QCOMPARE(image.BlockCount, quint32(1));
+
+    DeleteTransferFile(programDir);
+    QVERIFY(!QFile::exists(programDir + QStringLiteral("temphp.$$$")));
+    DeleteTransferFile(programDir);
+}
+
+void TestTransferImage::unwritableDirectory()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("missing")) + QLatin1Char('/');
+    const Status status = WriteTransferFile(programDir, "text");
+    QVERIFY(!status.isOk());
+    QCOMPARE(status.errorText(), QStringLiteral("Cannot create file ") + programDir + QStringLiteral("temphp.$$$"));
+}
+
+void TestTransferImage::missingFileIsEmptyText()
+{
+    QTemporaryDir dir;
+    const TransferImage image = readTransferImage(dir.path() + QLatin1Char('/'));
+    QCOMPARE(image.bytes, BuildTransferImage(QByteArray()).bytes);
+}
+
+QTEST_GUILESS_MAIN(TestTransferImage)
+#include "tst_transferimage.moc"

@@ -1,0 +1,59 @@
+#include "transferimage.h"
+
+#include "document.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr char CarriageReturn = '\x0d';
+constexpr int HeaderBytes = 13;
+
+} // namespace
+
+TransferImage BuildTransferImage(const QByteArray &fileBytes)
+{
+    QByteArray text = fileBytes;
+    text.removeIf([](char byte) { return byte == CarriageReturn; });
+    const qint64 length = text.size();
+
+    // Offsets 8 to 12 are ten nibbles, low nibble first: the string prolog
+    // 02A2C, then the length field 2 * length + 5 (the field's own five
+    // nibbles plus two per character). V is that field shifted past the
+    // prolog's last nibble.
+    const qint64 v = (length - 1) * 32 + 112;
+    QByteArray image("HPHP48-P\x2c\x2a", 10);
+    image.append(char(v & 0xff));
+    image.append(char((v >> 8) & 0xff));
+    image.append(char((v >> 16) & 0xff));
+    image.append(text);
+    const qint64 padding = TransferBlockBytes - (length + HeaderBytes) % TransferBlockBytes;
+    image.append(QByteArray(padding, '\0'));
+
+    TransferImage result;
+    result.BlockCount = quint32(image.size() / TransferBlockBytes);
+    result.bytes = image;
+    return result;
+}
+
+QString transferFilePath(const QString &programDir)
+{
+    return programDir + QLatin1String(TransferFileName);
+}
+
+Status WriteTransferFile(const QString &programDir, const QByteArray &text)
+{
+    return writeDocument(transferFilePath(programDir), text);
+}
+
+TransferImage readTransferImage(const QString &programDir)
+{
+    QFile file(transferFilePath(programDir));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return BuildTransferImage(bytes);
+}
+
+void DeleteTransferFile(const QString &programDir)
+{
+    QFile::remove(transferFilePath(programDir));
+}

@@ -1,0 +1,42 @@
+#ifndef TARVIK_TRANSFERIMAGE_H
+#define TARVIK_TRANSFERIMAGE_H
+
+#include "status.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The file the editor's text travels through on its way to the calculator,
+// in the program's directory.
+inline constexpr const char *TransferFileName = "temphp.$$$";
+inline constexpr int TransferBlockBytes = 128;
+
+// A calculator binary object file holding one string: the "HPHP48-P"
+// header, the string's prolog and length, the text with LF line ends,
+// zero-padded to whole XModem blocks.
+struct TransferImage
+{
+    QByteArray bytes;        // ImageSize bytes, a multiple of 128
+    quint32 BlockCount = 0;  // ImageSize / 128
+};
+
+// Builds the image from the transfer file's bytes: every CR is dropped, all
+// other bytes pass unchanged. Counts are wide, so any text fits; the
+// calculator's length field holds texts up to 524,285 bytes.
+TransferImage BuildTransferImage(const QByteArray &fileBytes);
+
+// ProgramDir (ending in a separator) followed by the transfer file's name.
+QString transferFilePath(const QString &programDir);
+
+// Writes the calculator text (CR LF line ends) to the transfer file,
+// replacing an earlier one; fails with "Cannot create file <path>".
+Status WriteTransferFile(const QString &programDir, const QByteArray &text);
+
+// The image of the transfer file as it is now; a file that cannot be read
+// counts as empty.
+TransferImage readTransferImage(const QString &programDir);
+
+// Removes the transfer file; a missing file is no failure.
+void DeleteTransferFile(const QString &programDir);
+
+#endif

@@ -1,0 +1,395 @@
+#include "xmodem.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// A frame as the receiver expects it, built here independently of the
+// sender: SOH, number, complement, 128 data bytes, checksum.
+QByteArray expectedFrame(const QByteArray &image, int blockNumber)
+{
+    const QByteArray data = image.mid((blockNumber - 1) * 128, 128);
+    int sum = 0;
+    for (char byte : data)
+        sum += quint8(byte);
+    QByteArray frame;
+    frame += '\x01';
+    frame += char(blockNumber % 256);
+    frame += char(255 - blockNumber % 256);
+    frame += data;
+    frame += char(sum % 256);
+    return frame;
+}
+
+TransferImage imageOfBlocks(int blocks)
+{
+    // A text of (blocks * 128 - 13 - 1) bytes needs exactly that many blocks.
+    QByteArray text;
+    for (int i = 0; text.size() < blocks * 128 - 14; ++i)
+        text += char(32 + (i * 7) % 200);
+    return BuildTransferImage(text);
+}
+
+// The far end and the dialog, recorded in one log so that order shows.
+struct Rig : XModemLine, XModemEffects
+{
+    QStringList log;
+    QList<QByteArray> written;
+    QByteArray incoming;
+    std::function<void(const QByteArray &)> receiver;
+    XModemSender sender{*this, *this};
+
+    void writeBytes(const QByteArray &bytes) override
+    {
+        written << bytes;
+        log << (bytes.size() == 1 ? QStringLiteral("write %1").arg(quint8(bytes.at(0)), 2, 16, QLatin1Char('0'))
+                                  : QStringLiteral("write block %1").arg(quint8(bytes.at(1))));
+        if (receiver)
+            receiver(bytes);
+    }
+    int readByte(char &byte) override
+    {
+        if (incoming.isEmpty())
+            return 0;
+        byte = incoming.front();
+        incoming.remove(0, 1);
+        return 1;
+    }
+    void setStatus(const QString &text) override
+    {
+        const QString entry = QStringLiteral("status ") + text;
+        if (lastStatus != entry)
+            log << entry;
+        lastStatus = entry;
+    }
+    void setSendEnabled(bool enabled) override { log << QStringLiteral("send %1").arg(enabled); }
+    void setAbortEnabled(bool enabled) override { log << QStringLiteral("abort %1").arg(enabled); }
+    void setCloseEnabled(bool enabled) override { log << QStringLiteral("close %1").arg(enabled); }
+    void setTimerEnabled(bool enabled) override
+    {
+        timerOn = enabled;
+        log << QStringLiteral("timer %1").arg(enabled);
+    }
+    void setGaugePosition(quint32 position) override
+    {
+        gauge = position;
+        gaugePositions << position;
+    }
+    void showWarning(const QString &text) override
+    {
+        warnings << text;
+        log << QStringLiteral("warning ") + text;
+    }
+    void beep(unsigned type) override { log << QStringLiteral("beep %1").arg(type); }
+
+    // Steps as the dialog runs them: again at once while a step got
+    // somewhere; then the machine waits for a byte or a tick.
+    void settle()
+    {
+        for (int guard = 0; guard < 100000 && sender.IdleProc(); ++guard) {
+        }
+    }
+    void tick()
+    {
+        if (timerOn)
+            sender.TimerProc();
+        settle();
+    }
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            tick();
+    }
+    void start(const TransferImage &image)
+    {
+        sender.setImage(image);
+        sender.SendButtonClick();
+        settle();
+    }
+    // Answers every block with ACK and EOT with ACK.
+    void ackEverything()
+    {
+        receiver = [this](const QByteArray &) { incoming += Ack; };
+    }
+
+    QString lastStatus;
+    QStringList warnings;
+    QList<quint32> gaugePositions;
+    quint32 gauge = 0;
+    bool timerOn = false;
+};
+
+} // namespace
+
+class TestXModem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void frameLayout();
+    void speed_data();
+    void speed();
+    void silenceTimesOutAfter200Ticks();
+    void crcRequestDroppedTransferStartsAtNak();
+    void nakResendsSameBlock();
+    void wrapsBlockNumbersPast255();
+    void canAfterBlockAborts();
+    void badByteWarnsThenCancels();
+    void nakOfEotDroppedThenTimeOut();
+    void silentAfterBlockTimesOutAfter20Ticks();
+    void abortWhileWaitingForFirstNak();
+    void sendAgainStartsAtBlockOne();
+    void speedCountsFromFirstNak();
+    void lineLostEndsTransfer();
+    void waitingTakesNoSteps();
+};
+
+void TestXModem::frameLayout()
+{
+    const TransferImage image = BuildTransferImage("abc\r\nde");
+    const QByteArray frame = xmodemFrame(image.bytes, 1);
+    QCOMPARE(frame.size(), 132);
+    QCOMPARE(frame, expectedFrame(image.bytes, 1));
+    QCOMPARE(frame.left(3), QByteArray("\x01\x01\xfe"));
+    // The worked example's bytes sum to 0x479.
+    QCOMPARE(quint8(frame.at(131)), quint8(0x79));
+    // Past the image's end the data are zeros.
+    QCOMPARE(xmodemFrame(image.bytes, 2).mid(3, 128), QByteArray(128, '\0'));
+}
+
+void TestXModem::speed_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("cps");
+    QTest::newRow("10 blocks in 20 ticks") << 10 << 20 << 440;
+    QTest::newRow("half rounds up to even") << 1 << 160 << 6;
+    QTest::newRow("half rounds down to even") << 3 << 160 << 16;
+    QTest::newRow("511 blocks in 700 ticks") << 511 << 700 << 642;
+    QTest::newRow("no tick counts as one") << 1 << 0 << 880;
+    QTest::newRow("wide block count") << 4096 << 1 << 3604480;
+}
+
+void TestXModem::speed()
+{
+    QFETCH(int, blocks);
+    QFETCH(int, ticks);
+    QFETCH(int, cps);
+    QCOMPARE(speedFigure(quint32(blocks), quint16(ticks)), cps);
+}
+
+void TestXModem::silenceTimesOutAfter200Ticks()
+{
+    Rig rig;
+    rig.start(imageOfBlocks(1));
+    QCOMPARE(rig.log, (QStringList{"abort 1", "close 0", "send 0", "timer 1", "status Waiting for receiver..."}));
+    rig.ticks(199);
+    QVERIFY(rig.sender.sending());
+    QVERIFY(rig.warnings.isEmpty());
+    rig.log.clear();
+    rig.tick();
+    QCOMPARE(rig.log, (QStringList{"status ", "beep 48", "warning TimeOut waiting for receiver...", "abort 0",
+                                   "send 1", "close 1", "timer 0"}));
+    QVERIFY(rig.written.isEmpty());
+    QVERIFY(!rig.sender.sending());
+    QCOMPARE(rig.sender.sendState(), XModemState::ssTimeOut);
+    QCOMPARE(rig.gauge, 0u);
+}
+
+void TestXModem::crcRequestDroppedTransferStartsAtNak()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(1);
+    rig.ackEverything();
+    rig.incoming = "C";
+    rig.start(image);
+    QVERIFY(rig.written.isEmpty());
+    rig.incoming += Nak;
+    rig.settle();
+    QCOMPARE(rig.written, (QList<QByteArray>{expectedFrame(image.bytes, 1), QByteArray(1, Eot)}));
+    QCOMPARE(rig.lastStatus, QStringLiteral("status Success - 880 cps"));
+    QCOMPARE(rig.log.mid(rig.log.indexOf("status Success - 880 cps")),
+             (QStringList{"status Success - 880 cps", "beep 0", "beep 0", "beep 0", "abort 0", "send 1",
+                          "close 1", "timer 0"}));
+    QCOMPARE(rig.gaugePositions, (QList<quint32>{1, 0}));
+    QVERIFY(!rig.sender.sending());
+}
+
+void TestXModem::nakResendsSameBlock()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(2);
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(image);
+    rig.tick();
+    rig.incoming += Nak;
+    rig.settle();
+    QCOMPARE(rig.sender.elapsedTicks(), quint16(1));
+    for (int answer = 0; answer < 3; ++answer) {
+        rig.tick();
+        rig.incoming += Ack;
+        rig.settle();
+    }
+    QCOMPARE(rig.written, (QList<QByteArray>{expectedFrame(image.bytes, 1), expectedFrame(image.bytes, 1),
+                                             expectedFrame(image.bytes, 2), QByteArray(1, Eot)}));
+    QCOMPARE(rig.sender.elapsedTicks(), quint16(4));
+    QCOMPARE(rig.lastStatus, QStringLiteral("status Success - 440 cps"));
+}
+
+void TestXModem::wrapsBlockNumbersPast255()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(300);
+    QCOMPARE(image.BlockCount, 300u);
+    rig.ackEverything();
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(image);
+    QCOMPARE(rig.written.size(), 301);
+    for (int block = 1; block <= 300; ++block)
+        QCOMPARE(rig.written.at(block - 1), expectedFrame(image.bytes, block));
+    QCOMPARE(quint8(rig.written.at(255).at(1)), quint8(0));
+    QCOMPARE(quint8(rig.written.at(255).at(2)), quint8(255));
+    QCOMPARE(quint8(rig.written.at(299).at(1)), quint8(44));
+    QCOMPARE(rig.written.last(), QByteArray(1, Eot));
+    QCOMPARE(rig.gaugePositions.size(), 301);
+    for (int block = 1; block <= 300; ++block)
+        QCOMPARE(rig.gaugePositions.at(block - 1), quint32(block));
+}
+
+void TestXModem::canAfterBlockAborts()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(3);
+    rig.receiver = [&](const QByteArray &) { rig.incoming += Can; };
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(image);
+    QCOMPARE(rig.written, (QList<QByteArray>{expectedFrame(image.bytes, 1), QByteArray(1, Can)}));
+    QCOMPARE(rig.lastStatus, QStringLiteral("status Aborted"));
+    QVERIFY(rig.warnings.isEmpty());
+    QVERIFY(!rig.sender.sending());
+    QVERIFY(!rig.timerOn);
+}
+
+void TestXModem::badByteWarnsThenCancels()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(2);
+    rig.receiver = [&](const QByteArray &) { rig.incoming += 'A'; };
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(image);
+    const int box = rig.log.indexOf("warning Bad response received...");
+    QVERIFY(box > 0);
+    QCOMPARE(rig.log.mid(box), (QStringList{"warning Bad response received...", "abort 0", "send 1", "close 1",
+                                            "timer 0", "status Aborted", "write 18"}));
+    QCOMPARE(rig.written.size(), 2);
+    QVERIFY(!rig.sender.sending());
+}
+
+void TestXModem::nakOfEotDroppedThenTimeOut()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(1);
+    rig.receiver = [&](const QByteArray &bytes) { rig.incoming += bytes.size() == 132 ? Ack : Nak; };
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(image);
+    QCOMPARE(rig.sender.sendState(), XModemState::ssWaitEotAck);
+    rig.ticks(19);
+    QVERIFY(rig.sender.sending());
+    QVERIFY(rig.warnings.isEmpty());
+    rig.tick();
+    QCOMPARE(rig.warnings, QStringList{"TimeOut waiting for receiver..."});
+    QCOMPARE(rig.written, (QList<QByteArray>{expectedFrame(image.bytes, 1), QByteArray(1, Eot)}));
+    QCOMPARE(rig.lastStatus, QStringLiteral("status "));
+}
+
+void TestXModem::silentAfterBlockTimesOutAfter20Ticks()
+{
+    Rig rig;
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(imageOfBlocks(2));
+    QCOMPARE(rig.written.size(), 1);
+    rig.ticks(19);
+    QVERIFY(rig.warnings.isEmpty());
+    rig.tick();
+    QCOMPARE(rig.warnings, QStringList{"TimeOut waiting for receiver..."});
+    QCOMPARE(rig.written.size(), 1);
+}
+
+void TestXModem::abortWhileWaitingForFirstNak()
+{
+    Rig rig;
+    rig.start(imageOfBlocks(1));
+    rig.ticks(5);
+    rig.log.clear();
+    rig.sender.AbortButtonClick();
+    rig.settle();
+    QCOMPARE(rig.log, (QStringList{"abort 0", "send 1", "close 1", "timer 0", "status Aborted", "write 18"}));
+    QCOMPARE(rig.written, QList<QByteArray>{QByteArray(1, Can)});
+    rig.ticks(300);
+    QCOMPARE(rig.written.size(), 1);
+}
+
+void TestXModem::sendAgainStartsAtBlockOne()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(2);
+    rig.receiver = [&](const QByteArray &) { rig.incoming += Can; };
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(image);
+    rig.written.clear();
+    rig.ackEverything();
+    rig.incoming = QByteArray(1, Nak);
+    rig.sender.SendButtonClick();
+    rig.settle();
+    QCOMPARE(rig.written, (QList<QByteArray>{expectedFrame(image.bytes, 1), expectedFrame(image.bytes, 2),
+                                             QByteArray(1, Eot)}));
+}
+
+void TestXModem::speedCountsFromFirstNak()
+{
+    // 10 blocks, each answered one tick after it went out; 20 ticks in all
+    // from the first NAK to the ACK of EOT.
+    Rig rig;
+    const TransferImage image = imageOfBlocks(10);
+    rig.incoming = QByteArray(1, Nak);
+    rig.ticks(3);
+    rig.start(image);
+    for (int i = 0; i < 11; ++i) {
+        rig.ticks(i < 9 ? 2 : 1);
+        rig.incoming += Ack;
+        rig.settle();
+    }
+    QCOMPARE(rig.written.size(), 11);
+    QCOMPARE(rig.sender.elapsedTicks(), quint16(20));
+    QCOMPARE(rig.lastStatus, QStringLiteral("status Success - 440 cps"));
+}
+
+void TestXModem::lineLostEndsTransfer()
+{
+    Rig rig;
+    rig.incoming = QByteArray(1, Nak);
+    rig.start(imageOfBlocks(3));
+    rig.log.clear();
+    rig.sender.LineLost();
+    QCOMPARE(rig.log, (QStringList{"abort 0", "send 0", "close 1", "timer 0", "status Line lost",
+                                   "warning Serial line lost..."}));
+    QVERIFY(!rig.sender.sending());
+    rig.ticks(30);
+    QCOMPARE(rig.written.size(), 1);
+}
+
+void TestXModem::waitingTakesNoSteps()
+{
+    Rig rig;
+    rig.start(imageOfBlocks(1));
+    QVERIFY(!rig.sender.IdleProc());
+    rig.incoming = "C";
+    QVERIFY(rig.sender.IdleProc());
+    QVERIFY(!rig.sender.IdleProc());
+}
+
+QTEST_GUILESS_MAIN(TestXModem)
+#include "tst_xmodem.moc"

@@ -1,0 +1,225 @@
+#include "sendhp.h"
+
+#include "comport.h"
+#include "transferimage.h"
+#include "userdialogs.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+constexpr int ClientWidth = 344;
+constexpr int ClientHeight = 117;
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, QStyle::StandardPixmap icon,
+                        int x)
+{
+    auto *button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(x, 76, 89, 33);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TSendToHP::TSendToHP(ComPort &port, UserDialogs &dialogs, const QString &programDir, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_port(port), m_dialogs(dialogs), m_programDir(programDir)
+{
+    setObjectName(QStringLiteral("SendToHP"));
+    setWindowTitle(QStringLiteral("Send file to HP"));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), QStyle::SP_DialogCloseButton, 239);
+    BaudRateTimer = new QTimer(this);
+    BaudRateTimer->setObjectName(QStringLiteral("BaudRateTimer"));
+    BaudRateTimer->setInterval(TickMilliseconds);
+    BaudRateTimer->setTimerType(Qt::PreciseTimer);
+    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), QStyle::SP_ArrowRight, 16);
+    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), QStyle::SP_BrowserStop, 127);
+    AbortButton->setEnabled(false);
+
+    Label1 = new QLabel(QStringLiteral("Status: "), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(16, 12, 48, 16);
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setGeometry(64, 12, 264, 16);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(16, 38, 312, 24);
+    Gauge1 = new QProgressBar(Panel1);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setGeometry(2, 2, 308, 20);
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->setTextVisible(false);
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: palette(button); }"
+                                         "QProgressBar::chunk { background: red; }"));
+
+    SendButton->setFocus();
+    connect(CloseButton, &QPushButton::clicked, this, &TSendToHP::CloseButtonClick);
+    connect(SendButton, &QPushButton::clicked, this, &TSendToHP::SendButtonClick);
+    connect(AbortButton, &QPushButton::clicked, this, &TSendToHP::AbortButtonClick);
+    connect(BaudRateTimer, &QTimer::timeout, this, &TSendToHP::TimerProc);
+}
+
+void TSendToHP::SendButtonClick()
+{
+    m_sender.SendButtonClick();
+    queueStep();
+}
+
+void TSendToHP::AbortButtonClick()
+{
+    m_sender.AbortButtonClick();
+    queueStep();
+}
+
+void TSendToHP::CloseButtonClick()
+{
+    reject();
+}
+
+void TSendToHP::TimerProc()
+{
+    m_sender.TimerProc();
+    runStep();
+}
+
+void TSendToHP::reject()
+{
+    if (CloseButton->isEnabled())
+        QDialog::reject();
+}
+
+void TSendToHP::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !m_active)
+        FormActivate();
+}
+
+void TSendToHP::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && m_active)
+        FormDeactivate();
+}
+
+void TSendToHP::FormActivate()
+{
+    m_active = true;
+    if (!m_port.InitComPort())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    StatusLabel->setText(QString());
+    const TransferImage image = readTransferImage(m_programDir);
+    m_sender.setImage(image);
+    Gauge1->setMaximum(int(image.BlockCount));
+    m_bytesConnection = connect(&m_port, &ComPort::bytesArrived, this, &TSendToHP::runStep);
+    m_lostConnection = connect(&m_port, &ComPort::lineLost, this, [this] { m_sender.LineLost(); });
+}
+
+void TSendToHP::FormDeactivate()
+{
+    m_active = false;
+    disconnect(m_bytesConnection);
+    disconnect(m_lostConnection);
+    m_sender.releaseImage();
+    m_port.CloseComPort();
+}
+
+void TSendToHP::runStep()
+{
+    if (m_active && m_sender.IdleProc())
+        queueStep();
+}
+
+void TSendToHP::queueStep()
+{
+    // One pending step at a time; it runs after the events already queued,
+    // so the dialog stays responsive to Abort between blocks.
+    if (m_stepQueued)
+        return;
+    m_stepQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_stepQueued = false;
+            runStep();
+        },
+        Qt::QueuedConnection);
+}
+
+void TSendToHP::writeBytes(const QByteArray &bytes)
+{
+    m_port.WriteComm(bytes.constData(), int(bytes.size()));
+}
+
+int TSendToHP::readByte(char &byte)
+{
+    return m_port.ReadComm(&byte, 1);
+}
+
+void TSendToHP::setStatus(const QString &text)
+{
+    StatusLabel->setText(text);
+}
+
+void TSendToHP::setSendEnabled(bool enabled)
+{
+    SendButton->setEnabled(enabled);
+}
+
+void TSendToHP::setAbortEnabled(bool enabled)
+{
+    AbortButton->setEnabled(enabled);
+}
+
+void TSendToHP::setCloseEnabled(bool enabled)
+{
+    CloseButton->setEnabled(enabled);
+}
+
+void TSendToHP::setTimerEnabled(bool enabled)
+{
+    if (enabled)
+        BaudRateTimer->start();
+    else
+        BaudRateTimer->stop();
+}
+
+void TSendToHP::setGaugePosition(quint32 position)
+{
+    Gauge1->setValue(int(position));
+}
+
+void TSendToHP::showWarning(const QString &text)
+{
+    showWarningBox(m_dialogs, text, this);
+}
+
+void TSendToHP::beep(unsigned type)
+{
+    m_dialogs.beep(type);
+}
+
+void SendToHP48(TSendToHP &dialog, const QByteArray &editorText, UserDialogs &dialogs)
+{
+    const Status written = WriteTransferFile(dialog.programDir(), editorText);
+    if (!written.isOk()) {
+        showErrorBox(dialogs, written.errorText());
+        return;
+    }
+    dialog.exec();
+    DeleteTransferFile(dialog.programDir());
+}

@@ -1,0 +1,86 @@
+#ifndef TARVIK_SENDHP_H
+#define TARVIK_SENDHP_H
+
+#include "xmodem.h"
+
+#include <QDialog>
+#include <QMetaObject>
+#include <QString>
+
+class ComPort;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class UserDialogs;
+
+// The send dialog: opens the line while it is up, builds the image from the
+// transfer file and runs the XModem sender. A step runs when bytes arrive,
+// at every tick and at once after a step that got somewhere, so the dialog
+// sleeps while it waits for the calculator.
+class TSendToHP : public QDialog, private XModemLine, private XModemEffects
+{
+    Q_OBJECT
+public:
+    // programDir ends in a separator; the transfer file lives there.
+    TSendToHP(ComPort &port, UserDialogs &dialogs, const QString &programDir, QWidget *parent = nullptr);
+
+    const QString &programDir() const { return m_programDir; }
+    const XModemSender &sender() const { return m_sender; }
+
+    QPushButton *CloseButton = nullptr;
+    QTimer *BaudRateTimer = nullptr;
+    QPushButton *SendButton = nullptr;
+    QPushButton *AbortButton = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *StatusLabel = nullptr;
+    QFrame *Panel1 = nullptr;
+    QProgressBar *Gauge1 = nullptr;
+
+public slots:
+    void SendButtonClick();
+    void AbortButtonClick();
+    void CloseButtonClick();
+    void TimerProc();
+    // Closing is refused while a transfer runs (Close is disabled then).
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void FormActivate();
+    void FormDeactivate();
+    void runStep();
+    void queueStep();
+
+    void writeBytes(const QByteArray &bytes) override;
+    int readByte(char &byte) override;
+    void setStatus(const QString &text) override;
+    void setSendEnabled(bool enabled) override;
+    void setAbortEnabled(bool enabled) override;
+    void setCloseEnabled(bool enabled) override;
+    void setTimerEnabled(bool enabled) override;
+    void setGaugePosition(quint32 position) override;
+    void showWarning(const QString &text) override;
+    void beep(unsigned type) override;
+
+    ComPort &m_port;
+    UserDialogs &m_dialogs;
+    QString m_programDir;
+    XModemSender m_sender{*this, *this};
+    bool m_active = false;
+    bool m_stepQueued = false;
+    QMetaObject::Connection m_bytesConnection;
+    QMetaObject::Connection m_lostConnection;
+};
+
+// The command "Send to HP": writes the editor's text (calculator bytes, CR
+// LF line ends) to the transfer file, shows the dialog modally and deletes
+// the file afterwards. A file that cannot be written ends the command with
+// the error box, and the dialog is not shown.
+void SendToHP48(TSendToHP &dialog, const QByteArray &editorText, UserDialogs &dialogs);
+
+#endif

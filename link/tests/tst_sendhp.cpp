@@ -1,0 +1,262 @@
+#include "sendhp.h"
+
+#include "sendrig.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QByteArray frameOf(const QByteArray &image, int block)
+{
+    return xmodemFrame(image, quint32(block));
+}
+
+} // namespace
+
+class TestSendToHP : public QObject
+{
+    Q_OBJECT
+private slots:
+    void controls();
+    void missingPortClosesDialog();
+    void showingOpensPortAndBuildsImage();
+    void transferOverPty();
+    void silenceTimesOut();
+    void abortWhileWaiting();
+    void canFromReceiver();
+    void lineVanishesMidTransfer();
+    void commandDeletesTransferFile();
+    void commandCannotWriteFile();
+};
+
+void TestSendToHP::controls()
+{
+    SendRig rig;
+    TSendToHP &d = rig.dialog;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Send file to HP"));
+    QCOMPARE(d.size(), QSize(344, 117));
+    QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(d.windowFlags() & Qt::WindowSystemMenuHint));
+    auto *close = d.findChild<QPushButton *>("CloseButton");
+    auto *send = d.findChild<QPushButton *>("SendButton");
+    auto *abort = d.findChild<QPushButton *>("AbortButton");
+    auto *timer = d.findChild<QTimer *>("BaudRateTimer");
+    auto *gauge = d.findChild<QProgressBar *>("Gauge1");
+    QVERIFY(close && send && abort && timer && gauge);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QCOMPARE(send->text(), QStringLiteral("Send"));
+    QCOMPARE(abort->text(), QStringLiteral("Abort"));
+    QVERIFY(!send->icon().isNull());
+    QVERIFY(send->isEnabled());
+    QVERIFY(!abort->isEnabled());
+    QCOMPARE(timer->interval(), 150);
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(d.findChild<QLabel *>("Label1")->text(), QStringLiteral("Status: "));
+    QCOMPARE(d.findChild<QLabel *>("StatusLabel")->text(), QString());
+    QVERIFY(d.findChild<QWidget *>("Panel1"));
+    QCOMPARE(gauge->parentWidget()->objectName(), QStringLiteral("Panel1"));
+    QVERIFY(!gauge->isTextVisible());
+    QCOMPARE(gauge->minimum(), 0);
+    QCOMPARE(gauge->value(), 0);
+}
+
+void TestSendToHP::missingPortClosesDialog()
+{
+    SendRig rig;
+    rig.settings.devices[0] = rig.dir.filePath(QStringLiteral("no-such-port"));
+    QVERIFY(rig.writeTransferFile("abc"));
+    rig.dialog.show();
+    QTRY_VERIFY(!rig.dialog.isVisible());
+    QCOMPARE(rig.dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(rig.dialogs.boxes.size(), 2);
+    QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
+    QCOMPARE(rig.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
+    QCOMPARE(rig.dialogs.boxes.at(1).text, QStringLiteral("Troubleshooting: Try a different COM port."));
+}
+
+void TestSendToHP::showingOpensPortAndBuildsImage()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile(QByteArray(300, 'q')));
+    rig.dialog.StatusLabel->setText(QStringLiteral("old"));
+    rig.dialog.show();
+    QVERIFY(rig.port.isOpen());
+    QCOMPARE(rig.dialog.StatusLabel->text(), QString());
+    QCOMPARE(rig.dialog.sender().blockCount(), 3u);
+    QCOMPARE(rig.dialog.sender().imageSize(), 384);
+    QCOMPARE(rig.dialog.Gauge1->maximum(), 3);
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.dialog.sender().imageSize(), 0);
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+void TestSendToHP::transferOverPty()
+{
+    SendRig rig;
+    QByteArray text;
+    for (int i = 0; i < 40; ++i)
+        text += "<< 1 2 + >>\r\n";
+    QVERIFY(rig.writeTransferFile(text));
+    const QByteArray image = BuildTransferImage(text).bytes;
+    const int blocks = int(image.size() / 128);
+    QByteArray seen;
+    QList<int> gaugeAtAck;
+    QObject::connect(&rig.pty, &PtyPair::received, [&] {
+        seen += rig.pty.takeReceived();
+        while (seen.size() >= 132 || seen == QByteArray(1, Eot)) {
+            if (seen.startsWith(Eot)) {
+                seen.remove(0, 1);
+                rig.pty.write(QByteArray(1, Ack));
+                continue;
+            }
+            const int block = quint8(seen.at(1)) == 0 ? 256 : quint8(seen.at(1));
+            QCOMPARE(seen.left(132), frameOf(image, block));
+            seen.remove(0, 132);
+            gaugeAtAck << rig.dialog.Gauge1->value();
+            rig.pty.write(QByteArray(1, Ack));
+        }
+    });
+    rig.dialog.show();
+    QVERIFY(rig.pty.write(QByteArray(1, Nak)));
+    rig.dialog.SendButton->click();
+    QVERIFY(!rig.dialog.CloseButton->isEnabled());
+    QVERIFY(rig.dialog.AbortButton->isEnabled());
+    QVERIFY(rig.dialog.BaudRateTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")), 20000);
+    QVERIFY(rig.dialog.StatusLabel->text().endsWith(QStringLiteral(" cps")));
+    QCOMPARE(rig.dialogs.beeps, (QList<unsigned>{0, 0, 0}));
+    QCOMPARE(gaugeAtAck.size(), blocks);
+    for (int i = 0; i < blocks; ++i)
+        QCOMPARE(gaugeAtAck.at(i), i);
+    QCOMPARE(rig.dialog.Gauge1->value(), 0);
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+    QVERIFY(rig.dialog.SendButton->isEnabled());
+    QVERIFY(!rig.dialog.AbortButton->isEnabled());
+    QVERIFY(!rig.dialog.BaudRateTimer->isActive());
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+void TestSendToHP::silenceTimesOut()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile("abc"));
+    rig.dialog.show();
+    rig.dialog.BaudRateTimer->setInterval(1);
+    rig.dialog.SendButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"TimeOut waiting for receiver..."}, 20000);
+    QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("Warning"));
+    QCOMPARE(rig.dialogs.boxes.at(0).icon, BoxIcon::Warning);
+    QCOMPARE(rig.dialogs.beeps, QList<unsigned>{0x30});
+    QCOMPARE(rig.dialog.sender().waitTicks(), quint16(200));
+    QCOMPARE(rig.dialog.StatusLabel->text(), QString());
+    QCOMPARE(rig.pty.takeReceived(), QByteArray());
+    QVERIFY(rig.dialog.SendButton->isEnabled());
+}
+
+void TestSendToHP::abortWhileWaiting()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile("abc"));
+    rig.dialog.show();
+    rig.dialog.SendButton->click();
+    QTRY_COMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for receiver..."));
+    rig.dialog.AbortButton->click();
+    QByteArray far;
+    QTRY_COMPARE(far += rig.pty.takeReceived(), QByteArray(1, Can));
+    QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Aborted"));
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+}
+
+void TestSendToHP::canFromReceiver()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile(QByteArray(500, 'z')));
+    QByteArray far;
+    QObject::connect(&rig.pty, &PtyPair::received, [&] {
+        far += rig.pty.takeReceived();
+        if (far.size() == 132)
+            rig.pty.write(QByteArray(1, Can));
+    });
+    rig.dialog.show();
+    rig.pty.write(QByteArray(1, Nak));
+    rig.dialog.SendButton->click();
+    QTRY_COMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Aborted"));
+    QTRY_COMPARE(far.size(), 133);
+    QCOMPARE(far.at(132), Can);
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+void TestSendToHP::lineVanishesMidTransfer()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile(QByteArray(1000, 'v')));
+    bool hungUp = false;
+    QObject::connect(&rig.pty, &PtyPair::received, [&] {
+        if (!hungUp && rig.pty.takeReceived().size() > 0) {
+            hungUp = true;
+            QTimer::singleShot(0, &rig.pty, &PtyPair::hangUp);
+        }
+    });
+    rig.dialog.show();
+    rig.pty.write(QByteArray(1, Nak));
+    rig.dialog.SendButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"Serial line lost..."}, 10000);
+    QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Line lost"));
+    QVERIFY(!rig.dialog.sender().sending());
+    QVERIFY(!rig.dialog.SendButton->isEnabled());
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+    QVERIFY(!rig.dialog.BaudRateTimer->isActive());
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+    QCOMPARE(rig.dialogs.boxes.size(), 1);
+}
+
+void TestSendToHP::commandDeletesTransferFile()
+{
+    SendRig rig;
+    const QString file = rig.programDir + QStringLiteral("temphp.$$$");
+    bool existedWhileUp = false;
+    QTimer::singleShot(0, &rig.dialog, [&] {
+        existedWhileUp = rig.dialog.isVisible() && QFile::exists(file) && rig.dialog.sender().blockCount() == 1;
+        rig.dialog.CloseButton->click();
+    });
+    SendToHP48(rig.dialog, "abc\r\nde", rig.dialogs);
+    QVERIFY(existedWhileUp);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!rig.port.isOpen());
+}
+
+void TestSendToHP::commandCannotWriteFile()
+{
+    SendRig rig;
+    auto dialog = std::make_unique<TSendToHP>(rig.port, rig.dialogs, rig.dir.filePath(QStringLiteral("gone")) + '/');
+    bool shown = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        if (dialog->isVisible()) {
+            shown = true;
+            dialog->CloseButton->click();
+        }
+    });
+    SendToHP48(*dialog, "abc", rig.dialogs);
+    QCOMPARE(rig.dialogs.boxTexts(),
+             QStringList{QStringLiteral("Cannot create file ") + dialog->programDir() + QStringLiteral("temphp.$$$.")});
+    QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("Tarvik for Windows"));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QVERIFY(!rig.port.isOpen());
+}
+
+QTEST_MAIN(TestSendToHP)
+#include "tst_sendhp.moc"

@@ -152,7 +152,11 @@ int ComPort::WriteComm(const char *bytes, int count)
 {
     if (!m_port->isOpen() || count <= 0)
         return 0;
-    return int(std::max<qint64>(0, m_port->write(bytes, count)));
+    const qint64 queued = m_port->write(bytes, count);
+    // Hand the bytes to the driver now rather than at the next pass of the
+    // event loop; flush() does not wait for them to go out.
+    m_port->flush();
+    return int(std::max<qint64>(0, queued));
 }
 
 int ComPort::GetCommError()

@@ -171,6 +171,8 @@ void TestSendToHP::abortWhileWaiting()
     rig.dialog.show();
     rig.dialog.SendButton->click();
     QTRY_COMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for receiver..."));
+    QTest::keyClick(&rig.dialog, Qt::Key_Escape);
+    QVERIFY(rig.dialog.isVisible());
     rig.dialog.AbortButton->click();
     QByteArray far;
     QTRY_COMPARE(far += rig.pty.takeReceived(), QByteArray(1, Can));

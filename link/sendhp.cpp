@@ -126,7 +126,15 @@ void TSendToHP::FormActivate()
     m_sender.setImage(image);
     Gauge1->setMaximum(int(image.BlockCount));
     m_bytesConnection = connect(&m_port, &ComPort::bytesArrived, this, &TSendToHP::runStep);
-    m_lostConnection = connect(&m_port, &ComPort::lineLost, this, [this] { m_sender.LineLost(); });
+    // The loss can be noticed inside a write, in the middle of a step; the
+    // transfer is ended after that step.
+    m_lostConnection = connect(
+        &m_port, &ComPort::lineLost, this,
+        [this] {
+            if (m_active)
+                m_sender.LineLost();
+        },
+        Qt::QueuedConnection);
 }
 
 void TSendToHP::FormDeactivate()

@@ -27,7 +27,7 @@ public:
     TSendToHP(ComPort &port, UserDialogs &dialogs, const QString &programDir, QWidget *parent = nullptr);
 
     const QString &programDir() const { return m_programDir; }
-    const XModemSender &sender() const { return m_sender; }
+    const XModemSender &xmodem() const { return m_sender; }
 
     QPushButton *CloseButton = nullptr;
     QTimer *BaudRateTimer = nullptr;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -32,7 +31,9 @@ private slots:
     void silenceTimesOut();
     void abortWhileWaiting();
     void canFromReceiver();
+    void crcRequestThenBadAnswer();
     void lineVanishesMidTransfer();
+    void lineVanishesBeforeSend();
     void commandDeletesTransferFile();
     void commandCannotWriteFile();
 };
@@ -91,13 +92,13 @@ void TestSendToHP::showingOpensPortAndBuildsImage()
     rig.dialog.show();
     QVERIFY(rig.port.isOpen());
     QCOMPARE(rig.dialog.StatusLabel->text(), QString());
-    QCOMPARE(rig.dialog.sender().blockCount(), 3u);
-    QCOMPARE(rig.dialog.sender().imageSize(), 384);
+    QCOMPARE(rig.dialog.xmodem().blockCount(), 3u);
+    QCOMPARE(rig.dialog.xmodem().imageSize(), 384);
     QCOMPARE(rig.dialog.Gauge1->maximum(), 3);
     rig.dialog.CloseButton->click();
     QVERIFY(!rig.dialog.isVisible());
     QVERIFY(!rig.port.isOpen());
-    QCOMPARE(rig.dialog.sender().imageSize(), 0);
+    QCOMPARE(rig.dialog.xmodem().imageSize(), 0);
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
@@ -158,7 +159,7 @@ void TestSendToHP::silenceTimesOut()
     QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("Warning"));
     QCOMPARE(rig.dialogs.boxes.at(0).icon, BoxIcon::Warning);
     QCOMPARE(rig.dialogs.beeps, QList<unsigned>{0x30});
-    QCOMPARE(rig.dialog.sender().waitTicks(), quint16(200));
+    QCOMPARE(rig.dialog.xmodem().waitTicks(), quint16(200));
     QCOMPARE(rig.dialog.StatusLabel->text(), QString());
     QCOMPARE(rig.pty.takeReceived(), QByteArray());
     QVERIFY(rig.dialog.SendButton->isEnabled());
@@ -200,6 +201,44 @@ void TestSendToHP::canFromReceiver()
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
+void TestSendToHP::crcRequestThenBadAnswer()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile(QByteArray(200, 'b')));
+    const QByteArray image = BuildTransferImage(QByteArray(200, 'b')).bytes;
+    QByteArray far;
+    QObject::connect(&rig.pty, &PtyPair::received, [&] {
+        far += rig.pty.takeReceived();
+        if (far.size() == 132)
+            rig.pty.write("A");
+    });
+    rig.dialog.show();
+    rig.pty.write("C");
+    rig.dialog.SendButton->click();
+    QTRY_COMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for receiver..."));
+    rig.pty.write(QByteArray(1, Nak));
+    QTRY_COMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Aborted"));
+    QTRY_COMPARE(far.size(), 133);
+    QCOMPARE(far.left(132), frameOf(image, 1));
+    QCOMPARE(far.at(132), Can);
+    QCOMPARE(rig.dialogs.boxTexts(), QStringList{"Bad response received..."});
+    QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("Warning"));
+}
+
+void TestSendToHP::lineVanishesBeforeSend()
+{
+    SendRig rig;
+    QVERIFY(rig.writeTransferFile("abc"));
+    rig.dialog.show();
+    rig.pty.hangUp();
+    QTRY_COMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Line lost"));
+    QVERIFY(!rig.dialog.SendButton->isEnabled());
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
 void TestSendToHP::lineVanishesMidTransfer()
 {
     SendRig rig;
@@ -216,7 +255,7 @@ void TestSendToHP::lineVanishesMidTransfer()
     rig.dialog.SendButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"Serial line lost..."}, 10000);
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Line lost"));
-    QVERIFY(!rig.dialog.sender().sending());
+    QVERIFY(!rig.dialog.xmodem().sending());
     QVERIFY(!rig.dialog.SendButton->isEnabled());
     QVERIFY(rig.dialog.CloseButton->isEnabled());
     QVERIFY(!rig.dialog.BaudRateTimer->isActive());
@@ -231,7 +270,7 @@ void TestSendToHP::commandDeletesTransferFile()
     const QString file = rig.programDir + QStringLiteral("temphp.$$$");
     bool existedWhileUp = false;
     QTimer::singleShot(0, &rig.dialog, [&] {
-        existedWhileUp = rig.dialog.isVisible() && QFile::exists(file) && rig.dialog.sender().blockCount() == 1;
+        existedWhileUp = rig.dialog.isVisible() && QFile::exists(file) && rig.dialog.xmodem().blockCount() == 1;
         rig.dialog.CloseButton->click();
     });
     SendToHP48(rig.dialog, "abc\r\nde", rig.dialogs);

@@ -7,7 +7,8 @@ with the glyphs the HP48 character set needs and DejaVu Sans Mono lacks:
     of DejaVu Sans Mono's own angle sign;
   - U+E000 + code for the control codes 0-8, 11, 12, 14-30, which the
     calculator shows as black boxes: a filled box with the code cut out in
-    small hex digits, so that the editor tells them apart;
+    two small hex digits one above the other, so that the editor tells them
+    apart;
   - U+E081, x with a macron (no single Unicode character).
 Then it keeps only what the program shows: the 256 calculator characters.
 
@@ -38,7 +39,8 @@ PRIVATE_USE_BASE = 0xE000
 ELLIPSIS = 0x2026        # code 31
 SHADED_BOX = 0x2592      # code 127
 
-# 3 x 5 pixel hex digits, top row first.
+# 3 x 5 pixel hex digits, top row first; b and d in lower case, as on
+# seven-segment displays, since capitals would look like 8 and 0.
 HEX_DIGITS = {
     "0": ["###", "#.#", "#.#", "#.#", "###"],
     "1": [".#.", "##.", ".#.", ".#.", "###"],
@@ -51,9 +53,9 @@ HEX_DIGITS = {
     "8": ["###", "#.#", "###", "#.#", "###"],
     "9": ["###", "#.#", "###", "..#", "###"],
     "A": ["###", "#.#", "###", "#.#", "#.#"],
-    "B": ["##.", "#.#", "##.", "#.#", "##."],
+    "b": ["#..", "#..", "###", "#.#", "###"],
     "C": ["###", "#..", "#..", "#..", "###"],
-    "D": ["##.", "#.#", "#.#", "#.#", "##."],
+    "d": ["..#", "..#", "###", "#.#", "###"],
     "E": ["###", "#..", "###", "#..", "###"],
     "F": ["###", "#..", "###", "#..", "#.."],
 }
@@ -62,7 +64,7 @@ HEX_DIGITS = {
 # every glyph of DejaVu Sans Mono is 1233 wide).
 BOX_LEFT, BOX_RIGHT = 100, 1133
 BOX_BOTTOM, BOX_TOP = -250, 1550
-PIXEL_WIDTH, PIXEL_HEIGHT = 130, 200
+PIXEL_WIDTH, PIXEL_HEIGHT = 190, 125
 
 
 def wanted_characters():
@@ -125,15 +127,16 @@ def drop_straight_points(loop):
 
 
 def control_code_glyph(code):
-    """A filled box with the code cut out of it in two hex digits."""
-    text = "%02X" % code
+    """A filled box with the code cut out of it in two hex digits, one above
+    the other (more room for each than side by side in a narrow cell)."""
+    text = ("%02X" % code).replace("B", "b").replace("D", "d")
     cells = set()
     for position, digit in enumerate(text):
         for row, line in enumerate(HEX_DIGITS[digit]):
             for column, mark in enumerate(line):
                 if mark == "#":
-                    cells.add((position * 4 + column, 4 - row))
-    columns, rows = 7, 5
+                    cells.add((column, 10 - position * 6 - row))
+    columns, rows = 3, 11  # the two digits one above the other
     left = (BOX_LEFT + BOX_RIGHT - columns * PIXEL_WIDTH) // 2
     bottom = (BOX_BOTTOM + BOX_TOP - rows * PIXEL_HEIGHT) // 2
 
@@ -161,14 +164,16 @@ def glyph_box(font, character):
 
 
 def measured_angle_glyph(mono, sans):
-    """DejaVu Sans's U+2221, mapped so that the angle sign U+2220 of DejaVu
-    Sans would land exactly on DejaVu Sans Mono's."""
+    """DejaVu Sans's U+2221, squeezed to the width of DejaVu Sans Mono's own
+    angle sign U+2220 and centred on it."""
     sx0, sy0, sx1, sy1 = glyph_box(sans, 0x2220)
     mx0, my0, mx1, my1 = glyph_box(mono, 0x2220)
     scale_x = (mx1 - mx0) / (sx1 - sx0)
-    scale_y = (my1 - my0) / (sy1 - sy0)
+    # Squeezed as much as the width asks, it would stand lower than its
+    # neighbours such as the nabla and the comparison signs.
+    scale_y = 0.8
     transform = (scale_x, 0, 0, scale_y,
-                 mx0 - sx0 * scale_x, my0 - sy0 * scale_y)
+                 mx0 - sx0 * scale_x, (my0 + my1) / 2 - (sy0 + sy1) / 2 * scale_y)
     glyph_set = sans.getGlyphSet()
     pen = TTGlyphPen(None)
     glyph_set[sans.getBestCmap()[0x2221]].draw(TransformPen(pen, transform))

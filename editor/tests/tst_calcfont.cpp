@@ -19,6 +19,7 @@ private slots:
     void drawsEveryCalculatorCharacter_data();
     void drawsEveryCalculatorCharacter();
     void controlCodesLookDifferent();
+    void keepsTheLicenceRecords();
     void registeringAgainDoesNoHarm();
 
 private:
@@ -86,6 +87,15 @@ void TestCalcFont::controlCodesLookDifferent()
             QVERIFY2(outline != other, qPrintable(QString::number(code)));
         outlines.push_back(outline);
     }
+}
+
+void TestCalcFont::keepsTheLicenceRecords()
+{
+    // Windows name records are UTF-16, big-endian.
+    QByteArray licence;
+    for (const char ch : QByteArray("Permission is hereby granted, free of charge"))
+        licence.append('\0').append(ch);
+    QVERIFY(m_rawFont.fontTable("name").contains(licence));
 }
 
 void TestCalcFont::registeringAgainDoesNoHarm()

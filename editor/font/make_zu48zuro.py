@@ -3,8 +3,8 @@
 
 ZU48Zuro is DejaVu Sans Mono, renamed as its licence asks of a derivative,
 with the glyphs the HP48 character set needs and DejaVu Sans Mono lacks:
-  - U+2221 (measured angle), taken from DejaVu Sans and fitted into the box
-    of DejaVu Sans Mono's own angle sign;
+  - U+2221 (measured angle), taken from DejaVu Sans and squeezed to the
+    width of DejaVu Sans Mono's own angle sign;
   - U+E000 + code for the control codes 0-8, 11, 12, 14-30, which the
     calculator shows as black boxes: a filled box with the code cut out in
     two small hex digits one above the other, so that the editor tells them
@@ -169,8 +169,8 @@ def measured_angle_glyph(mono, sans):
     sx0, sy0, sx1, sy1 = glyph_box(sans, 0x2220)
     mx0, my0, mx1, my1 = glyph_box(mono, 0x2220)
     scale_x = (mx1 - mx0) / (sx1 - sx0)
-    # Squeezed as much as the width asks, it would stand lower than its
-    # neighbours such as the nabla and the comparison signs.
+    # Squeezed in height as much as in width, it would look smaller than
+    # its neighbours such as the nabla and the comparison signs.
     scale_y = 0.8
     transform = (scale_x, 0, 0, scale_y,
                  mx0 - sx0 * scale_x, (my0 + my1) / 2 - (sy0 + sy1) / 2 * scale_y)

@@ -6,6 +6,7 @@
 # python3 first on PATH may be another interpreter without it.
 if(NOT TARVIK_FONT_PYTHON)
     find_program(TARVIK_PATH_PYTHON3 python3)
+    mark_as_advanced(TARVIK_PATH_PYTHON3)
     foreach(candidate /usr/bin/python3 ${TARVIK_PATH_PYTHON3})
         execute_process(COMMAND ${candidate} -c "import fontTools.subset"
             RESULT_VARIABLE imported OUTPUT_QUIET ERROR_QUIET)

@@ -52,6 +52,7 @@ private slots:
     void dialogLayout();
     void showingOpensThePortAndClosingClosesIt();
     void failedOpenClosesAtOnce();
+    void modalCapture();
     void wholePrintBetweenTwoPolls();
     void printInChunksOverSeveralPolls_data();
     void printInChunksOverSeveralPolls();
@@ -184,9 +185,14 @@ void TestCapture::showingOpensThePortAndClosingClosesIt()
 void TestCapture::failedOpenClosesAtOnce()
 {
     m_settings.devices[0] = m_dir->filePath(QStringLiteral("no-such-device"));
-    m_form->show();
-    QTRY_VERIFY(!m_form->isVisible());
-    QCOMPARE(m_form->result(), int(QDialog::Rejected));
+    bool rescued = false;
+    QTimer::singleShot(10000, m_form.get(), [&] {
+        rescued = true;
+        m_form->reject();
+    });
+    QCOMPARE(m_form->exec(), int(QDialog::Rejected));
+    QVERIFY(!rescued);
+    QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->Timer1->isActive());
     // The close after a failed open fails as well and says so.
     QCOMPARE(m_dialogs->boxTexts(),
@@ -194,6 +200,25 @@ void TestCapture::failedOpenClosesAtOnce()
                           QStringLiteral("Troubleshooting: Try a different COM port.")}));
     QCOMPARE(m_dialogs->boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
     QCOMPARE(m_dialogs->boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
+}
+
+void TestCapture::modalCapture()
+{
+    // As the frame runs it: modal, the poll on its own timer, closed by the
+    // user once the picture is there.
+    m_form->Timer1->setInterval(10);
+    const QByteArray stream = printStream();
+    QTimer::singleShot(0, m_form.get(), [&] { QVERIFY(m_pty->write(stream)); });
+    QTimer user;
+    connect(&user, &QTimer::timeout, m_form.get(), [&] {
+        if (m_form->SaveButton->isEnabled())
+            m_form->CancelButton->click();
+    });
+    user.start(10);
+    QTimer::singleShot(10000, m_form.get(), &QDialog::reject);
+    QCOMPARE(m_form->exec(), int(QDialog::Rejected));
+    QCOMPARE(m_form->picture(), decodeScreenPrint(stream));
+    QVERIFY(!m_port->isOpen());
 }
 
 void TestCapture::wholePrintBetweenTwoPolls()

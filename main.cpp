@@ -24,5 +24,6 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     windows.MainForm->setCommandLine(arguments);
     windows.MainForm->show();
+    windows.MainForm->activateWindow();
     return QApplication::exec();
 }

@@ -18,11 +18,13 @@ class QToolButton;
 class TAboutBox;
 class TChildEditForm;
 class TComSettingsForm;
+class TShortCuts;
 class UserDialogs;
 
 // The long-lived windows the frame opens; created at start behind the splash.
 struct FrameForms
 {
+    TShortCuts *ShortCuts = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "about.h"
 #include "comset.h"
 #include "mainunit.h"
+#include "shrtcuts.h"
 #include "splash.h"
 
 TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, bool showSplash)
@@ -10,6 +11,8 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
     TarvikWindows windows;
     windows.MainForm = std::make_unique<TMainForm>(programDir, dialogs);
     TMainForm *frame = windows.MainForm.get();
+    // Creating the shortcut dialog loads the shortcut table.
+    windows.ShortCuts = new TShortCuts(programDir, dialogs, frame);
 
     // The splash goes away whatever happens while the windows are created.
     std::unique_ptr<TSplashForm> splash;
@@ -22,6 +25,7 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
     splash.reset();
 
     FrameForms forms;
+    forms.ShortCuts = windows.ShortCuts;
     forms.ComSettingsForm = windows.ComSettingsForm;
     forms.AboutBox = windows.AboutBox;
     frame->setForms(forms);

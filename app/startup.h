@@ -8,12 +8,14 @@
 class TAboutBox;
 class TComSettingsForm;
 class TMainForm;
+class TShortCuts;
 class UserDialogs;
 
 // The windows that live for the whole run. The frame owns the others.
 struct TarvikWindows
 {
     std::unique_ptr<TMainForm> MainForm;
+    TShortCuts *ShortCuts = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;
 };

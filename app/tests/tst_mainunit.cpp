@@ -40,9 +40,17 @@ private:
         TarvikWindows windows;
         TMainForm *frame = nullptr;
 
-        Fixture() : windows(createWindows(dir.path() + QLatin1Char('/'), dialogs, false))
+        // shortCutFile: the contents of TARVIK.SC at start, if any.
+        explicit Fixture(const QByteArray &shortCutFile = QByteArray())
+            : windows(createWindowsWith(shortCutFile))
         {
             frame = windows.MainForm.get();
+        }
+        TarvikWindows createWindowsWith(const QByteArray &shortCutFile)
+        {
+            if (!shortCutFile.isEmpty())
+                write(QStringLiteral("TARVIK.SC"), shortCutFile);
+            return createWindows(dir.path() + QLatin1Char('/'), dialogs, false);
         }
         QString path(const QString &name) const { return dir.filePath(name); }
         void show()
@@ -168,6 +176,28 @@ private slots:
         QTest::keyClick(editor->Memo1, Qt::Key_F3);
         QCOMPARE(f.dialogs.fileDialogs.size(), 1);
         QCOMPARE(f.dialogs.fileDialogs.at(0).title, QStringLiteral("Open a file"));
+    }
+
+    void shortCutKeysTypeInTheEditors()
+    {
+        // Entry 1 (Ctrl+A) holds "abc", entry 24 (Ctrl+X) holds "no".
+        QByteArray shortCuts(72 * 21, '\0');
+        shortCuts.replace(0, 4, QByteArray("\x03" "abc"));
+        shortCuts.replace(23 * 21, 3, QByteArray("\x02" "no"));
+        Fixture f(shortCuts);
+        f.show();
+        f.frame->NewFileClick();
+        TChildEditForm *editor = f.editors().at(0);
+        QTRY_VERIFY(editor->Memo1->hasFocus());
+        QTest::keyClicks(editor->Memo1, QStringLiteral("12"));
+        QTest::keyClick(editor->Memo1, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("12abc"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+        // Ctrl+X stays Exit: the window is clean, so the frame closes.
+        editor->setModified(false);
+        QTest::keyClick(editor->Memo1, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("12abc"));
+        QVERIFY(!f.frame->isVisible());
     }
 
     void withoutEditorsF2DoesNothing()

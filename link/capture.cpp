@@ -149,8 +149,8 @@ void TCapturePrinter::Timer1Timer()
 void TCapturePrinter::showGauge(int waiting)
 {
     Gauge1->show();
-    // Like the gauge it stands for, the bar ignores a count above its
-    // maximum and keeps its last position.
+    // The bar ignores a value outside its range: a count above one whole
+    // print leaves it at its last position.
     Gauge1->setValue(waiting);
 }
 

@@ -1,6 +1,7 @@
 #include "mainunit.h"
 
 #include "about.h"
+#include "capture.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
@@ -350,6 +351,7 @@ void TMainForm::SendToHP48Click()
 
 void TMainForm::CaptureHPprintoutClick()
 {
+    m_forms.CapturePrinter->exec();
 }
 
 void TMainForm::ShowCharacters1Click()

@@ -17,6 +17,7 @@ class QTextBrowser;
 class QToolButton;
 class TAboutBox;
 class TChildEditForm;
+class TCapturePrinter;
 class TComSettingsForm;
 class TShortCuts;
 class UserDialogs;
@@ -25,6 +26,7 @@ class UserDialogs;
 struct FrameForms
 {
     TShortCuts *ShortCuts = nullptr;
+    TCapturePrinter *CapturePrinter = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "startup.h"
 
 #include "about.h"
+#include "capture.h"
+#include "comport.h"
 #include "comset.h"
 #include "mainunit.h"
+#include "profile.h"
 #include "shrtcuts.h"
 #include "splash.h"
 
@@ -21,11 +24,23 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         splash->showNow();
     }
     windows.ComSettingsForm = new TComSettingsForm(frame);
+    // The port and speed come from the settings, the devices from the
+    // settings file's "Ports" section, read afresh at every open.
+    TComSettingsForm *settings = windows.ComSettingsForm;
+    windows.Port = new ComPort(dialogs, [frame, settings] {
+        ComPortSettings port;
+        port.ComPort = settings->ComPort;
+        port.BaudRate = settings->BaudRate;
+        port.devices = readPortDevices(ProfileFile(frame->settingsFileName()));
+        return port;
+    }, frame);
+    windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
     windows.AboutBox = new TAboutBox(frame);
     splash.reset();
 
     FrameForms forms;
     forms.ShortCuts = windows.ShortCuts;
+    forms.CapturePrinter = windows.CapturePrinter;
     forms.ComSettingsForm = windows.ComSettingsForm;
     forms.AboutBox = windows.AboutBox;
     frame->setForms(forms);

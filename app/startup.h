@@ -5,7 +5,9 @@
 
 #include <memory>
 
+class ComPort;
 class TAboutBox;
+class TCapturePrinter;
 class TComSettingsForm;
 class TMainForm;
 class TShortCuts;
@@ -17,6 +19,8 @@ struct TarvikWindows
     std::unique_ptr<TMainForm> MainForm;
     TShortCuts *ShortCuts = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
+    ComPort *Port = nullptr;
+    TCapturePrinter *CapturePrinter = nullptr;
     TAboutBox *AboutBox = nullptr;
 };
 

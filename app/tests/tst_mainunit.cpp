@@ -1,5 +1,6 @@
 #include "about.h"
 #include "calctextedit.h"
+#include "capture.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
@@ -198,6 +199,21 @@ private slots:
         QTest::keyClick(editor->Memo1, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("12abc"));
         QVERIFY(!f.frame->isVisible());
+    }
+
+    void captureOpensTheConfiguredPort()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"), "[Settings]\nComPort=2\n[Ports]\nCOM3=" + f.path(QStringLiteral("no-such-tty")).toUtf8() + "\n");
+        f.show();
+        // With no editor open, capture is still there; the missing device
+        // gives the open failure, then the close failure, and the dialog goes.
+        f.frame->findChild<QToolButton *>("SpeedButton1")->click();
+        QCOMPARE(f.dialogs.boxTexts(), QStringList({QStringLiteral("Troubleshooting: Try a different COM port."),
+                                                    QStringLiteral("Troubleshooting: Try a different COM port.")}));
+        QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
+        QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
+        QVERIFY(!f.windows.CapturePrinter->isVisible());
     }
 
     void withoutEditorsF2DoesNothing()

@@ -48,10 +48,12 @@ TSendToHP::TSendToHP(ComPort &port, UserDialogs &dialogs, const QString &program
 
     Label1 = new QLabel(QStringLiteral("Status: "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 12, 48, 16);
+    Label1->move(16, 12);
+    Label1->adjustSize();
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    StatusLabel->setGeometry(64, 12, 264, 16);
+    const int statusX = Label1->x() + Label1->width();
+    StatusLabel->setGeometry(statusX, 12, ClientWidth - 16 - statusX, Label1->height());
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

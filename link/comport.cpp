@@ -74,10 +74,12 @@ QString portDevice(const std::array<QString, 4> &devices, int portIndex)
     return QStringLiteral("COM%1").arg(portIndex + 1);
 #elif defined(Q_OS_MACOS)
     // A Mac has no fixed serial ports: USB adapters appear as /dev/cu.*
-    // devices with names of their own. COMn is the n-th of them by name.
+    // devices with names of their own. COMn is the n-th of them by name;
+    // the Bluetooth and debug consoles, which have no USB vendor, are not
+    // counted.
     QStringList callouts;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        if (info.portName().startsWith(QLatin1String("cu.")))
+        if (info.portName().startsWith(QLatin1String("cu.")) && info.hasVendorIdentifier())
             callouts << info.systemLocation();
     }
     std::sort(callouts.begin(), callouts.end());

@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "capture.h"
+#include "calctextedit.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
@@ -11,6 +12,7 @@
 #include "windowgeometry.h"
 #include "paths.h"
 #include "profile.h"
+#include "sendhp.h"
 #include "settings.h"
 #include "shrtcuts.h"
 #include "userdialogs.h"
@@ -347,6 +349,8 @@ void TMainForm::ExitClick()
 
 void TMainForm::SendToHP48Click()
 {
+    if (TChildEditForm *editor = m_documents->activeEditor())
+        SendToHP48(*m_forms.SendToHP, editor->Memo1->calculatorBytes(), m_dialogs);
 }
 
 void TMainForm::CaptureHPprintoutClick()

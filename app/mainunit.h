@@ -19,6 +19,7 @@ class TAboutBox;
 class TChildEditForm;
 class TCapturePrinter;
 class TComSettingsForm;
+class TSendToHP;
 class TShortCuts;
 class UserDialogs;
 
@@ -27,6 +28,7 @@ struct FrameForms
 {
     TShortCuts *ShortCuts = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
+    TSendToHP *SendToHP = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "comset.h"
 #include "mainunit.h"
 #include "profile.h"
+#include "sendhp.h"
 #include "shrtcuts.h"
 #include "splash.h"
 
@@ -35,12 +36,14 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         return port;
     }, frame);
     windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
+    windows.SendToHP = new TSendToHP(*windows.Port, dialogs, programDir, frame);
     windows.AboutBox = new TAboutBox(frame);
     splash.reset();
 
     FrameForms forms;
     forms.ShortCuts = windows.ShortCuts;
     forms.CapturePrinter = windows.CapturePrinter;
+    forms.SendToHP = windows.SendToHP;
     forms.ComSettingsForm = windows.ComSettingsForm;
     forms.AboutBox = windows.AboutBox;
     frame->setForms(forms);

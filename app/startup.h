@@ -8,6 +8,7 @@
 class ComPort;
 class TAboutBox;
 class TCapturePrinter;
+class TSendToHP;
 class TComSettingsForm;
 class TMainForm;
 class TShortCuts;
@@ -21,6 +22,7 @@ struct TarvikWindows
     TComSettingsForm *ComSettingsForm = nullptr;
     ComPort *Port = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
+    TSendToHP *SendToHP = nullptr;
     TAboutBox *AboutBox = nullptr;
 };
 

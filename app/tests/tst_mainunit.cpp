@@ -1,6 +1,7 @@
 #include "about.h"
 #include "calctextedit.h"
 #include "capture.h"
+#include "sendhp.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
@@ -214,6 +215,22 @@ private slots:
         QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
         QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
         QVERIFY(!f.windows.CapturePrinter->isVisible());
+    }
+
+    void f12SendsTheActiveEditor()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"), "[Ports]\nCOM1=" + f.path(QStringLiteral("no-such-tty")).toUtf8() + "\n");
+        f.show();
+        f.frame->NewFileClick();
+        TChildEditForm *editor = f.editors().at(0);
+        QTRY_VERIFY(editor->Memo1->hasFocus());
+        // The dialog reads the transfer file when it opens; the port fails.
+        QTest::keyClick(editor->Memo1, Qt::Key_F12);
+        QCOMPARE(f.dialogs.boxes.size(), 2);
+        QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
+        QVERIFY(!f.windows.SendToHP->isVisible());
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("temphp.$$$"))));
     }
 
     void withoutEditorsF2DoesNothing()

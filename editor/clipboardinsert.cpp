@@ -22,8 +22,8 @@ void InsertViaClipboard(QWidget *control, const QByteArray &text,
 
     if (auto *editor = qobject_cast<QPlainTextEdit *>(control))
         editor->paste();
-    else if (auto *line = qobject_cast<QLineEdit *>(control))
-        line->paste();
+    else if (auto *line = qobject_cast<QLineEdit *>(control); line && !line->isReadOnly())
+        line->paste(); // unlike the plain text edit's, QLineEdit's paste ignores read-only
 
     if (beforeRestore)
         beforeRestore();

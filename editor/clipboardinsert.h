@@ -11,7 +11,8 @@ class QWidget;
 // or a QLineEdit), replacing its selection, by way of the clipboard: the
 // clipboard's former text (at most 255 characters) is put back afterwards
 // when it was not empty. The text ends at its first NUL, as a clipboard text
-// does. beforeRestore runs after the paste, before the clipboard is restored.
+// does. A read-only control takes nothing. beforeRestore runs after the
+// paste, before the clipboard is restored.
 void InsertViaClipboard(QWidget *control, const QByteArray &text,
                         const std::function<void()> &beforeRestore = {});
 

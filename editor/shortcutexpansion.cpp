@@ -1,0 +1,43 @@
+#include "shortcutexpansion.h"
+
+#include "clipboardinsert.h"
+#include "shortcutkeys.h"
+#include "shortcuttable.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+ShortCutExpansion::ShortCutExpansion(const ShortCutTable &table)
+    : m_table(table)
+{
+}
+
+bool ShortCutExpansion::Memo1KeyDown(QPlainTextEdit *memo, const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers state = keyDownShiftState(event);
+    if (!isShortCutShiftState(state)) {
+        if (memo->isReadOnly())
+            memo->setReadOnly(false);
+        PlainKeyDown = true;
+        return false;
+    }
+    const int key = shortCutKey(event);
+    if (key == 0)
+        return false;
+    const QByteArray text = m_table.entry(ShortCutIndex(key, state));
+    if (text.isEmpty())
+        return false;
+    PlainKeyDown = false;
+    InsertViaClipboard(memo, text, [memo] { memo->setReadOnly(true); });
+    return true;
+}
+
+void ShortCutExpansion::Memo1KeyUp(QPlainTextEdit *memo, const QKeyEvent &event)
+{
+    // X11 reports a held key as pairs of key-up and key-down marked as
+    // auto-repeated; only the real key-up ends the press.
+    if (event.isAutoRepeat())
+        return;
+    if (!PlainKeyDown && memo->isReadOnly())
+        memo->setReadOnly(false);
+}

@@ -1,0 +1,127 @@
+#include "shortcutkeys.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+
+constexpr int CtrlShiftOffset = 36;
+
+bool isLetter(int key)
+{
+    return key >= Qt::Key_A && key <= Qt::Key_Z;
+}
+
+bool isDigit(int key)
+{
+    return key >= Qt::Key_0 && key <= Qt::Key_9;
+}
+
+// X11 and Wayland keycodes of the main keyboard row: 1-9 then 0.
+constexpr quint32 XkbKeycodeOne = 10;
+constexpr quint32 XkbKeycodeZero = 19;
+
+} // namespace
+
+bool isShortCutShiftState(Qt::KeyboardModifiers state)
+{
+    const Qt::KeyboardModifiers shiftKeys = state & ~Qt::KeypadModifier;
+    return shiftKeys == Qt::ControlModifier
+        || shiftKeys == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+int ShortCutIndex(int key, Qt::KeyboardModifiers state)
+{
+    if (state.testFlag(Qt::KeypadModifier) || !isShortCutShiftState(state))
+        return 0;
+    int entry = 0;
+    if (isLetter(key))
+        entry = key - 64;
+    else if (isDigit(key))
+        entry = key - 21;
+    else
+        return 0;
+    return state.testFlag(Qt::ShiftModifier) ? entry + CtrlShiftOffset : entry;
+}
+
+QString shortCutKeyName(int entry)
+{
+    if (entry < 1 || entry > ShortCutCount)
+        return {};
+    int code = 0;
+    if (entry <= 26)
+        code = 64 + entry;
+    else if (entry <= 36)
+        code = 21 + entry;
+    else if (entry <= 62)
+        code = 28 + entry;
+    else
+        code = entry - 15;
+    const QString prefix = entry <= CtrlShiftOffset ? QStringLiteral("Ctrl-")
+                                                    : QStringLiteral("Ctl-Shft-");
+    return prefix + QLatin1Char(char(code));
+}
+
+NativeKeyCodes platformNativeKeyCodes()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("windows"))
+        return NativeKeyCodes::WindowsVirtualKeys;
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        return NativeKeyCodes::XkbKeycodes;
+    return NativeKeyCodes::None;
+}
+
+int shortCutKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeVirtualKey,
+                quint32 nativeScanCode, NativeKeyCodes codes)
+{
+    if (modifiers.testFlag(Qt::KeypadModifier))
+        return 0;
+    if (isLetter(qtKey) || isDigit(qtKey))
+        return qtKey;
+    switch (codes) {
+    case NativeKeyCodes::WindowsVirtualKeys:
+        if (isLetter(int(nativeVirtualKey)) || isDigit(int(nativeVirtualKey)))
+            return int(nativeVirtualKey);
+        break;
+    case NativeKeyCodes::XkbKeycodes:
+        if (nativeScanCode >= XkbKeycodeOne && nativeScanCode < XkbKeycodeZero)
+            return int('1' + (nativeScanCode - XkbKeycodeOne));
+        if (nativeScanCode == XkbKeycodeZero)
+            return '0';
+        break;
+    case NativeKeyCodes::None:
+        break;
+    }
+    return 0;
+}
+
+int shortCutKey(const QKeyEvent &event)
+{
+    return shortCutKey(event.key(), event.modifiers(), event.nativeVirtualKey(),
+                       event.nativeScanCode(), platformNativeKeyCodes());
+}
+
+Qt::KeyboardModifiers keyDownShiftState(const QKeyEvent &event)
+{
+    Qt::KeyboardModifiers state = event.modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier
+           | Qt::GroupSwitchModifier);
+    switch (event.key()) {
+    case Qt::Key_Shift:
+        state |= Qt::ShiftModifier;
+        break;
+    case Qt::Key_Control:
+        state |= Qt::ControlModifier;
+        break;
+    case Qt::Key_Alt:
+        state |= Qt::AltModifier;
+        break;
+    case Qt::Key_Meta:
+        state |= Qt::MetaModifier;
+        break;
+    default:
+        break;
+    }
+    return state;
+}

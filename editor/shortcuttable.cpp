@@ -1,0 +1,105 @@
+#include "shortcuttable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool isEntryNumber(int n)
+{
+    return n >= 1 && n <= ShortCutCount;
+}
+
+// A replacement would go through on a file marked read-only wherever the
+// directory is writable (and for root always), so honour the mark here.
+bool isMarkedReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.permissions().testFlag(QFileDevice::WriteOwner);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    if (isMarkedReadOnly(path))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+} // namespace
+
+QByteArray ShortCutTable::entry(int n) const
+{
+    return isEntryNumber(n) ? m_entries[n - 1] : QByteArray();
+}
+
+void ShortCutTable::setEntry(int n, const QByteArray &text)
+{
+    if (isEntryNumber(n))
+        m_entries[n - 1] = text.left(MaxTextLength);
+}
+
+void ShortCutTable::clearEntry(int n)
+{
+    setEntry(n, {});
+}
+
+QByteArray ShortCutTable::toFileBytes() const
+{
+    QByteArray bytes(FileSize, '\0');
+    for (int i = 0; i < ShortCutCount; ++i) {
+        const QByteArray &text = m_entries[i];
+        const qsizetype offset = qsizetype(i) * RecordSize;
+        bytes[offset] = char(text.size());
+        bytes.replace(offset + 1, text.size(), text);
+    }
+    return bytes;
+}
+
+ShortCutTable ShortCutTable::fromFileBytes(const QByteArray &bytes)
+{
+    ShortCutTable table;
+    const qsizetype size = qMin<qsizetype>(bytes.size(), FileSize);
+    for (int i = 0; i < ShortCutCount; ++i) {
+        const qsizetype offset = qsizetype(i) * RecordSize;
+        if (offset >= size)
+            break;
+        const int length = qMin(int(quint8(bytes.at(offset))), MaxTextLength);
+        QByteArray text = bytes.mid(offset + 1, qMin<qsizetype>(length, size - offset - 1));
+        text.resize(length, '\0');
+        table.m_entries[i] = text;
+    }
+    return table;
+}
+
+void ShortCutTable::LoadShortCuts(const QString &programDir)
+{
+    const QString path = shortCutFilePath(programDir);
+    QFile file(path);
+    if (!file.exists()) {
+        *this = ShortCutTable();
+        writeFile(path, toFileBytes());
+        return;
+    }
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(FileSize);
+    *this = fromFileBytes(bytes);
+}
+
+void ShortCutTable::SaveShortCuts(const QString &programDir) const
+{
+    writeFile(shortCutFilePath(programDir), toFileBytes());
+}
+
+QString shortCutFilePath(const QString &programDir)
+{
+    return programDir + QStringLiteral("TARVIK.SC");
+}

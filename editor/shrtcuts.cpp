@@ -1,0 +1,340 @@
+#include "shrtcuts.h"
+
+#include "hpcharset.h"
+#include "shortcutkeys.h"
+#include "userdialogs.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+namespace {
+
+constexpr int ClientWidth = 376;
+constexpr int ClientHeight = 250;
+constexpr int ListItemHeightPx = 14;
+constexpr int LabelFontPx = 12;
+constexpr int KeyNameColumnChars = 10;
+
+const QString NoKeyName = QStringLiteral("(None)");
+
+QFont arialFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(LabelFontPx);
+    return font;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(arialFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int top)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setGeometry(16, top, 89, 33);
+    return button;
+}
+
+// The text box holds calculator characters only: whatever is typed or
+// pasted that the calculator has no code for becomes '?'.
+class CalculatorTextValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        input = toCalculatorText(input);
+        pos = qMin(pos, int(input.size()));
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+// Draws the list's lines through the dialog's ShortCutsListBoxDrawItem, each
+// line ListItemHeightPx high.
+class ShortCutItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ShortCutItemDelegate(const TShortCuts &form, QObject *parent)
+        : QStyledItemDelegate(parent), m_form(form)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        m_form.ShortCutsListBoxDrawItem(painter, option, index.row());
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), ListItemHeightPx};
+    }
+
+private:
+    const TShortCuts &m_form;
+};
+
+TShortCuts::TShortCuts(const QString &programDir, UserDialogs &dialogs, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_programDir(programDir), m_dialogs(dialogs)
+{
+    createControls();
+    FormCreate();
+}
+
+void TShortCuts::createControls()
+{
+    setObjectName(QStringLiteral("ShortCuts"));
+    setWindowTitle(QStringLiteral("Shortcut Keys"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(QFont(QStringLiteral("System")));
+    setStatusTip(QStringLiteral("Press Ctrl or Ctl-Shft with A-Z,0-9"));
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Current key:"), 16, 24);
+    KeyNameLabel = makeLabel(this, "KeyNameLabel", NoKeyName, 88, 24);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Shortcut text:"), 16, 48);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Available shortcuts:"), 160, 3);
+
+    ShortCutsListBox = new QListWidget(this);
+    ShortCutsListBox->setObjectName(QStringLiteral("ShortCutsListBox"));
+    ShortCutsListBox->setGeometry(160, 24, 201, 217);
+    ShortCutsListBox->setFont(arialFont());
+    ShortCutsListBox->setFocusPolicy(Qt::ClickFocus);
+    ShortCutsListBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    ShortCutsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    ShortCutsListBox->setUniformItemSizes(true);
+    ShortCutsListBox->setItemDelegate(new ShortCutItemDelegate(*this, ShortCutsListBox));
+    connect(ShortCutsListBox, &QListWidget::clicked, this, &TShortCuts::ShortCutsListBoxClick);
+
+    ShortCutText = new QLineEdit(this);
+    ShortCutText->setObjectName(QStringLiteral("ShortCutText"));
+    ShortCutText->setGeometry(16, 72, 121, 22);
+    ShortCutText->setMaxLength(ShortCutTable::MaxTextLength);
+    ShortCutText->setFont(arialFont());
+    ShortCutText->setValidator(new CalculatorTextValidator(ShortCutText));
+    connect(ShortCutText, &QLineEdit::textChanged, this, &TShortCuts::ShortCutTextChange);
+
+    AddButton = makeButton(this, "AddButton", QStringLiteral("Add"), 104);
+    AddButton->setEnabled(false);
+    connect(AddButton, &QPushButton::clicked, this, &TShortCuts::AddButtonClick);
+    RemoveButton = makeButton(this, "RemoveButton", QStringLiteral("Remove"), 152);
+    RemoveButton->setEnabled(false);
+    connect(RemoveButton, &QPushButton::clicked, this, &TShortCuts::RemoveButtonClick);
+    DoneButton = makeButton(this, "DoneButton", QStringLiteral("Done"), 200);
+    connect(DoneButton, &QPushButton::clicked, this, &TShortCuts::DoneButtonClick);
+
+    // Key preview: the dialog sees every key before the control with the
+    // focus does.
+    for (QWidget *control : {static_cast<QWidget *>(ShortCutsListBox),
+                             static_cast<QWidget *>(ShortCutText),
+                             static_cast<QWidget *>(AddButton),
+                             static_cast<QWidget *>(RemoveButton),
+                             static_cast<QWidget *>(DoneButton)})
+        control->installEventFilter(this);
+
+    setTabOrder(ShortCutText, AddButton);
+    setTabOrder(AddButton, RemoveButton);
+    setTabOrder(RemoveButton, DoneButton);
+    ShortCutText->setFocus();
+}
+
+void TShortCuts::showModeless()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+const ShortCutTable &TShortCuts::table() const
+{
+    return m_table;
+}
+
+ShortCutExpansion &TShortCuts::expansion()
+{
+    return m_expansion;
+}
+
+QLineEdit *TShortCuts::shortCutText() const
+{
+    return ShortCutText;
+}
+
+void TShortCuts::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
+bool TShortCuts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return FormKeyDown(*static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyRelease)
+        FormKeyUp(*static_cast<QKeyEvent *>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+void TShortCuts::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TShortCuts::FormCreate()
+{
+    QFont calculatorFont = ShortCutText->font();
+    calculatorFont.setFamily(QStringLiteral("ZU48Zuro"));
+    ShortCutText->setFont(calculatorFont);
+    KeyNameLabel->setText(NoKeyName);
+    m_table.LoadShortCuts(m_programDir);
+    RefreshShortCutList();
+}
+
+void TShortCuts::FormShow()
+{
+    emit shown();
+}
+
+void TShortCuts::FormClose()
+{
+    m_table.SaveShortCuts(m_programDir);
+    emit closed();
+}
+
+// Chooses the combination the user presses. A chosen combination does not
+// reach the text box: a read-only QLineEdit would still act on some of them
+// (Ctrl+A selects all).
+bool TShortCuts::FormKeyDown(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers state = keyDownShiftState(event);
+    if (!isShortCutShiftState(state)) {
+        ShortCutText->setReadOnly(false);
+        PlainKeyDown = true;
+        return false;
+    }
+    ShortCutText->setReadOnly(true);
+    const int key = shortCutKey(event);
+    if (key != 0) {
+        PlainKeyDown = false;
+        CurrentKey = quint8(key);
+        CurrentIndex = quint8(ShortCutIndex(key, state));
+        RemoveButton->setEnabled(!m_table.entry(CurrentIndex).isEmpty());
+        KeyNameLabel->setText(shortCutKeyName(CurrentIndex));
+    } else {
+        KeyNameLabel->setText(NoKeyName);
+        CurrentKey = 0;
+    }
+    KeyNameLabel->adjustSize();
+    ShortCutTextChange();
+    return key != 0;
+}
+
+void TShortCuts::FormKeyUp(const QKeyEvent &event)
+{
+    // X11 reports a held key as auto-repeated key-up and key-down pairs.
+    if (!event.isAutoRepeat() && !PlainKeyDown)
+        ShortCutText->setReadOnly(false);
+}
+
+void TShortCuts::ShortCutTextChange()
+{
+    AddButton->setEnabled(!ShortCutText->text().isEmpty() && CurrentKey != 0);
+}
+
+void TShortCuts::AddButtonClick()
+{
+    if (!m_table.entry(CurrentIndex).isEmpty()
+        && !askYesNo(m_dialogs, QStringLiteral("Replace this shortcut?"), this))
+        return;
+    m_table.setEntry(CurrentIndex, textToHpBytes(ShortCutText->text()));
+    RefreshShortCutList();
+}
+
+void TShortCuts::RemoveButtonClick()
+{
+    m_table.clearEntry(CurrentIndex);
+    KeyNameLabel->setText(NoKeyName);
+    KeyNameLabel->adjustSize();
+    CurrentKey = 0;
+    CurrentIndex = 0;
+    RefreshShortCutList();
+    RemoveButton->setEnabled(false);
+    ShortCutText->setFocus();
+    ShortCutTextChange();
+}
+
+void TShortCuts::DoneButtonClick()
+{
+    close();
+}
+
+void TShortCuts::ShortCutsListBoxClick()
+{
+    ShortCutsListBox->clearSelection();
+    ShortCutsListBox->setCurrentIndex({});
+    ShortCutText->setFocus();
+}
+
+// The key name in Arial, the text in the calculator font, both texts of all
+// lines starting at the same x.
+void TShortCuts::ShortCutsListBoxDrawItem(QPainter *painter, const QStyleOptionViewItem &option,
+                                          int line) const
+{
+    const QRect &rect = option.rect;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QString text = ShortCutsListBox->item(line)->text();
+
+    painter->save();
+    painter->setClipRect(rect);
+    QFont font = ShortCutsListBox->font();
+    font.setFamily(QStringLiteral("Arial"));
+    painter->setFont(font);
+    const int textLeft = QFontMetrics(font).horizontalAdvance(QStringLiteral("Ctl-Shft-W  "));
+    painter->fillRect(rect, selected ? option.palette.highlight() : option.palette.base());
+    painter->setPen(selected ? option.palette.highlightedText().color() : QColor(Qt::black));
+    painter->drawText(QPoint(rect.left() + 2, rect.top() + QFontMetrics(font).ascent()),
+                      text.left(KeyNameColumnChars));
+    font.setFamily(QStringLiteral("ZU48Zuro"));
+    painter->setFont(font);
+    painter->drawText(QPoint(rect.left() + textLeft, rect.top() + 2 + QFontMetrics(font).ascent()),
+                      text.mid(KeyNameColumnChars));
+    painter->restore();
+}
+
+void TShortCuts::RefreshShortCutList()
+{
+    ShortCutsListBox->setUpdatesEnabled(false);
+    ShortCutsListBox->clear();
+    for (int n = 1; n <= ShortCutCount; ++n) {
+        const QByteArray text = m_table.entry(n);
+        if (!text.isEmpty())
+            ShortCutsListBox->addItem(shortCutKeyName(n).leftJustified(KeyNameColumnChars)
+                                      + hpBytesToText(text));
+    }
+    ShortCutsListBox->setUpdatesEnabled(true);
+}

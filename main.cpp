@@ -1,4 +1,5 @@
 #include "artwork.h"
+#include "calcfont.h"
 #include "mainunit.h"
 #include "paths.h"
 #include "qtuserdialogs.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QApplication::setWindowIcon(QIcon(tarvikPicture(QSize(32, 32))));
 
+    registerCalculatorFont();
     QtUserDialogs dialogs;
     const QString programDir = directoryWithSeparator(
         QDir::fromNativeSeparators(QApplication::applicationFilePath()));
@@ -22,5 +24,6 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     windows.MainForm->setCommandLine(arguments);
     windows.MainForm->show();
+    windows.MainForm->activateWindow();
     return QApplication::exec();
 }

@@ -39,7 +39,7 @@ QHash<char16_t, quint8> buildReverse()
     // Look-alikes that other programs write for calculator characters.
     const std::pair<char16_t, quint8> alikes[] = {
         {0x2220, 128}, {0x2211, 133}, {0x25BA, 134}, {0x25B8, 134}, {0x2B1B, 158},
-        {0x25FC, 158}, {0x00B5, 181}, {0x2018, '\''}, {0x2019, '\''}, {0x201C, '"'},
+        {0x25FC, 158}, {0x2018, '\''}, {0x2019, '\''}, {0x201C, '"'},
         {0x201D, '"'}, {0x2013, '-'}, {0x2014, '-'}, {0x2212, '-'}, {0x2029, 10},
         {0x2028, 10},
     };
@@ -52,6 +52,13 @@ const QHash<char16_t, quint8> &reverseTable()
 {
     static const QHash<char16_t, quint8> table = buildReverse();
     return table;
+}
+
+// A character outside the basic plane takes two UTF-16 units; it has no
+// calculator code and must become one '?', not two.
+bool startsSurrogatePair(const QString &text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
 }
 
 } // namespace
@@ -89,13 +96,17 @@ QByteArray textToHpBytes(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
-            bytes += "\r\n";
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (startsSurrogatePair(text, i)) {
+            bytes += '?';
+            ++i;
             continue;
         }
-        const std::optional<quint8> code = unicodeToHpChar(ch);
-        bytes += code ? char(*code) : '?';
+        const std::optional<quint8> code = unicodeToHpChar(text.at(i));
+        if (code == '\n')
+            bytes += "\r\n"; // '\n', U+2028 and U+2029 alike
+        else
+            bytes += code ? char(*code) : '?';
     }
     return bytes;
 }
@@ -111,6 +122,11 @@ QString toCalculatorText(const QString &text)
             if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             result += QLatin1Char('\n');
+            continue;
+        }
+        if (startsSurrogatePair(text, i)) {
+            result += QLatin1Char('?');
+            ++i;
             continue;
         }
         const std::optional<quint8> code = unicodeToHpChar(ch);

@@ -11,7 +11,7 @@
 // disk and on the line; these map it to Unicode only for the screen and the
 // clipboard, one character per byte, so that every byte survives a round trip.
 //
-// Codes 0-31 that are not tab or line breaks, and 129 (x with a macron, which
+// Codes 0-30 that are not tab or line breaks, and 129 (x with a macron, which
 // has no single Unicode character), use private-use characters U+E000 + code;
 // the program's own font ZU48Zuro draws them.
 
@@ -25,8 +25,8 @@ std::optional<quint8> unicodeToHpChar(QChar ch);
 // Calculator bytes as display text: CR LF becomes a line break ('\n').
 QString hpBytesToText(const QByteArray &bytes);
 
-// Display text as calculator bytes: each line break ('\n', U+2028, U+2029) becomes CR
-// LF. Characters without a calculator code become '?'.
+// Display text as calculator bytes: each line break ('\n', U+2028, U+2029)
+// becomes CR LF. Characters without a calculator code become '?'.
 QByteArray textToHpBytes(const QString &text);
 
 // Text from elsewhere (the clipboard, a keyboard), with every character that

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless.
+# Usage: scripts/test.sh [--sanitize] [ctest arguments...]
+#   --sanitize  builds into build-sanitize/ with AddressSanitizer and
+#               UndefinedBehaviorSanitizer and runs the tests there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TARVIK_BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh" "$build"
+build=$root/build
+cmake_args=()
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    build=$root/build-sanitize
+    cmake_args=(-DTARVIK_SANITIZE=ON)
+fi
+"$root/scripts/setup.sh" "$build" "${cmake_args[@]}"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"

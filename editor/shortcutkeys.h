@@ -33,6 +33,7 @@ enum class NativeKeyCodes {
     WindowsVirtualKeys, // nativeVirtualKey(): 'A'-'Z', '0'-'9' whatever the shift state
     XkbKeycodes,        // nativeScanCode(): X11 and Wayland keycodes, 10-19 for the digit row 1-9, 0
 };
+// The kind of native codes of the running window system.
 NativeKeyCodes platformNativeKeyCodes();
 
 // The letter or digit key that was pressed, as 'A'-'Z' or '0'-'9' (also Qt's

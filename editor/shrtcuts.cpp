@@ -163,8 +163,10 @@ void TShortCuts::createControls()
 
 void TShortCuts::showModeless()
 {
-    show();
-    raise();
+    if (isVisible())
+        raise();
+    else
+        show();
     activateWindow();
 }
 

@@ -13,7 +13,6 @@ class QLineEdit;
 class QListWidget;
 class QPainter;
 class QPushButton;
-class QRect;
 class QStyleOptionViewItem;
 class UserDialogs;
 

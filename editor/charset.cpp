@@ -83,6 +83,7 @@ void TShowChars::FormCreate()
         for (int row = 0; row < StringGrid1->rowCount(); ++row) {
             const auto code = static_cast<quint8>(GridCells * row + column);
             auto *cell = new QTableWidgetItem(QString(hpCharToUnicode(code)));
+            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setToolTip(Hint);
             StringGrid1->setItem(row, column, cell);

@@ -1,6 +1,7 @@
 #include "mainunit.h"
 
 #include "about.h"
+#include "capture.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
@@ -11,6 +12,7 @@
 #include "paths.h"
 #include "profile.h"
 #include "settings.h"
+#include "shrtcuts.h"
 #include "userdialogs.h"
 
 #include <QApplication>
@@ -69,6 +71,7 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     DocumentFrame frame;
     frame.mdiArea = MdiArea;
     frame.dialogs = &m_dialogs;
+    frame.expansion = [this]() -> ShortCutExpansion & { return m_forms.ShortCuts->expansion(); };
     frame.defaultDirectory = [this] { return m_forms.ComSettingsForm->DefaultDir; };
     frame.statusText = [this] { return StatusBar->text(); };
     frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
@@ -348,6 +351,7 @@ void TMainForm::SendToHP48Click()
 
 void TMainForm::CaptureHPprintoutClick()
 {
+    m_forms.CapturePrinter->exec();
 }
 
 void TMainForm::ShowCharacters1Click()
@@ -356,6 +360,7 @@ void TMainForm::ShowCharacters1Click()
 
 void TMainForm::Settings1Click()
 {
+    m_forms.ShortCuts->showModeless();
 }
 
 void TMainForm::Tile1Click()
@@ -435,6 +440,7 @@ void TMainForm::LoadSettings()
     form->BaudRate = settings.BaudRate;
     form->CharSetCheck->setChecked(settings.CharsOnTop);
     setOuterGeometry(this, settings.positions.main);
+    m_forms.ShortCuts->move(settings.positions.shortCuts);
     form->move(settings.positions.settings);
     form->DefaultDir = settings.DefaultDir;
     form->ShowSetStart->setChecked(settings.ShowSetStart);
@@ -444,6 +450,7 @@ void TMainForm::SaveSettings()
 {
     WindowPositions positions;
     positions.main = outerNormalGeometry(this);
+    positions.shortCuts = m_forms.ShortCuts->pos();
     positions.settings = m_forms.ComSettingsForm->pos();
     ProfileFile profile(settingsFileName());
     const Status written = writeClosingSettings(profile, positions, m_forms.ComSettingsForm->DefaultDir);

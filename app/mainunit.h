@@ -17,12 +17,16 @@ class QTextBrowser;
 class QToolButton;
 class TAboutBox;
 class TChildEditForm;
+class TCapturePrinter;
 class TComSettingsForm;
+class TShortCuts;
 class UserDialogs;
 
 // The long-lived windows the frame opens; created at start behind the splash.
 struct FrameForms
 {
+    TShortCuts *ShortCuts = nullptr;
+    TCapturePrinter *CapturePrinter = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;
 };

@@ -1,8 +1,12 @@
 #include "startup.h"
 
 #include "about.h"
+#include "capture.h"
+#include "comport.h"
 #include "comset.h"
 #include "mainunit.h"
+#include "profile.h"
+#include "shrtcuts.h"
 #include "splash.h"
 
 TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, bool showSplash)
@@ -10,6 +14,8 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
     TarvikWindows windows;
     windows.MainForm = std::make_unique<TMainForm>(programDir, dialogs);
     TMainForm *frame = windows.MainForm.get();
+    // Creating the shortcut dialog loads the shortcut table.
+    windows.ShortCuts = new TShortCuts(programDir, dialogs, frame);
 
     // The splash goes away whatever happens while the windows are created.
     std::unique_ptr<TSplashForm> splash;
@@ -18,10 +24,23 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         splash->showNow();
     }
     windows.ComSettingsForm = new TComSettingsForm(frame);
+    // The port and speed come from the settings, the devices from the
+    // settings file's "Ports" section, read afresh at every open.
+    TComSettingsForm *settings = windows.ComSettingsForm;
+    windows.Port = new ComPort(dialogs, [frame, settings] {
+        ComPortSettings port;
+        port.ComPort = settings->ComPort;
+        port.BaudRate = settings->BaudRate;
+        port.devices = readPortDevices(ProfileFile(frame->settingsFileName()));
+        return port;
+    }, frame);
+    windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
     windows.AboutBox = new TAboutBox(frame);
     splash.reset();
 
     FrameForms forms;
+    forms.ShortCuts = windows.ShortCuts;
+    forms.CapturePrinter = windows.CapturePrinter;
     forms.ComSettingsForm = windows.ComSettingsForm;
     forms.AboutBox = windows.AboutBox;
     frame->setForms(forms);

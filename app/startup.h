@@ -5,16 +5,22 @@
 
 #include <memory>
 
+class ComPort;
 class TAboutBox;
+class TCapturePrinter;
 class TComSettingsForm;
 class TMainForm;
+class TShortCuts;
 class UserDialogs;
 
 // The windows that live for the whole run. The frame owns the others.
 struct TarvikWindows
 {
     std::unique_ptr<TMainForm> MainForm;
+    TShortCuts *ShortCuts = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
+    ComPort *Port = nullptr;
+    TCapturePrinter *CapturePrinter = nullptr;
     TAboutBox *AboutBox = nullptr;
 };
 

@@ -3,10 +3,12 @@
 #include "calctextedit.h"
 #include "document.h"
 #include "paths.h"
+#include "shortcutexpansion.h"
 #include "userdialogs.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +43,8 @@ bool clipboardHasText()
 
 } // namespace
 
-TChildEditForm::TChildEditForm(EditorHost &host, QWidget *parent) : QWidget(parent), m_host(host)
+TChildEditForm::TChildEditForm(EditorHost &host, ShortCutExpansion &expansion, QWidget *parent)
+    : QWidget(parent), m_host(host), m_expansion(expansion)
 {
     setObjectName(QStringLiteral("ChildEditForm"));
     setWindowTitle(QStringLiteral("New File"));
@@ -52,6 +55,8 @@ TChildEditForm::TChildEditForm(EditorHost &host, QWidget *parent) : QWidget(pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
     setFocusProxy(Memo1);
+    // Memo1KeyDown and Memo1KeyUp: the shortcut keys see every key first.
+    Memo1->installEventFilter(this);
 
     // The Edit menu lives in the frame's menu bar while this window is active.
     ChildMenu = new QMenuBar(this);
@@ -157,6 +162,17 @@ void TChildEditForm::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+bool TChildEditForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1) {
+        if (event->type() == QEvent::KeyPress)
+            return m_expansion.Memo1KeyDown(Memo1, *static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyRelease)
+            m_expansion.Memo1KeyUp(Memo1, *static_cast<QKeyEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TChildEditForm::FormCloseQuery()

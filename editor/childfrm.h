@@ -7,6 +7,7 @@ class CalcTextEdit;
 class QAction;
 class QMenu;
 class QMenuBar;
+class ShortCutExpansion;
 class UserDialogs;
 class TChildEditForm;
 
@@ -27,7 +28,7 @@ class TChildEditForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TChildEditForm(EditorHost &host, QWidget *parent = nullptr);
+    TChildEditForm(EditorHost &host, ShortCutExpansion &expansion, QWidget *parent = nullptr);
 
     CalcTextEdit *Memo1 = nullptr;
     // The window's file exactly as it was given; empty for a new window.
@@ -52,6 +53,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool FormCloseQuery();
@@ -59,6 +61,7 @@ private:
     void addEditCommands(QMenu *menu, const QStringList &captions, QList<QAction *> &actions);
 
     EditorHost &m_host;
+    ShortCutExpansion &m_expansion;
     QList<QAction *> m_menuActions;  // Cut1, Copy1, Paste1, Delete1, SelectAll1
     QList<QAction *> m_popupActions; // Cut2, Copy2, Paste2, Delete2, Selectall2
 };

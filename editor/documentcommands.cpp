@@ -60,12 +60,10 @@ DocumentCommands::DocumentCommands(DocumentFrame frame, QObject *parent)
 
 TChildEditForm *DocumentCommands::NewFileClick()
 {
-    auto *editor = new TChildEditForm(*this);
+    auto *editor = new TChildEditForm(*this, m_frame.expansion());
     editor->Memo1->setFont(calculatorFont(12));
     QMdiSubWindow *window = m_frame.mdiArea->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_frame.editorReady)
-        m_frame.editorReady(*editor);
     if (m_frame.editorCreated)
         m_frame.editorCreated();
     window->show();

@@ -17,12 +17,12 @@ struct DocumentFrame
 {
     QMdiArea *mdiArea = nullptr;
     UserDialogs *dialogs = nullptr;
+    std::function<ShortCutExpansion &()> expansion; // shared by every editor window
     std::function<QString()> defaultDirectory;
     std::function<QString()> statusText;
     std::function<void(const QString &)> setStatusText;
     std::function<void()> editorCreated; // sets FilesOpen and enables the file commands
     std::function<void()> lastEditorClosed;
-    std::function<void(TChildEditForm &)> editorReady; // hooks the new window's keys up
 };
 
 // The frame's document commands: New File, Open, Save, Save As and Close,

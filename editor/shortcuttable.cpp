@@ -1,36 +1,14 @@
 #include "shortcuttable.h"
 
+#include "safefile.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 bool isEntryNumber(int n)
 {
     return n >= 1 && n <= ShortCutCount;
-}
-
-// A replacement would go through on a file marked read-only wherever the
-// directory is writable (and for root always), so honour the mark here.
-bool isMarkedReadOnly(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.permissions().testFlag(QFileDevice::WriteOwner);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    if (isMarkedReadOnly(path))
-        return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
 }
 
 } // namespace
@@ -85,7 +63,8 @@ void ShortCutTable::LoadShortCuts(const QString &programDir)
     QFile file(path);
     if (!file.exists()) {
         *this = ShortCutTable();
-        writeFile(path, toFileBytes());
+        // No shortcut file failure is ever reported.
+        (void)replaceFileContents(path, toFileBytes());
         return;
     }
     QByteArray bytes;
@@ -96,7 +75,7 @@ void ShortCutTable::LoadShortCuts(const QString &programDir)
 
 void ShortCutTable::SaveShortCuts(const QString &programDir) const
 {
-    writeFile(shortCutFilePath(programDir), toFileBytes());
+    (void)replaceFileContents(shortCutFilePath(programDir), toFileBytes());
 }
 
 QString shortCutFilePath(const QString &programDir)

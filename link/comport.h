@@ -1,12 +1,16 @@
 #ifndef TARVIK_COMPORT_H
 #define TARVIK_COMPORT_H
 
+#include "commdcb.h"
+
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
 
+class ProfileFile;
+class QSerialPort;
 class UserDialogs;
 
 // What an open of the line needs to know, read afresh at every open.
@@ -18,6 +22,14 @@ struct ComPortSettings
     // an empty entry means the platform's own device for that port.
     std::array<QString, 4> devices;
 };
+
+// The section "Ports" of the settings file: keys "COM1" to "COM4" name the
+// device for each port (for example /dev/ttyUSB0); a missing key is empty.
+std::array<QString, 4> readPortDevices(const ProfileFile &profile);
+
+// The device a port (0-3: COM1-COM4) stands for: its configured entry, or
+// the platform's own name for that port when the entry is empty.
+QString portDevice(const std::array<QString, 4> &devices, int portIndex);
 
 // The one serial line of the program. Only this module talks to the serial
 // port itself; the sender and the capture use the operations below.
@@ -46,12 +58,35 @@ public:
     // The number of bytes waiting in the receive queue (cbInQue).
     int GetCommError();
 
+    bool isOpen() const;
+    // The device-control string of the last open (for example
+    // "COM1:9600,N,8,1") and the device its port name stood for.
+    QString lastDeviceControl() const;
+    QString lastDevice() const;
+
 signals:
     // Bytes have arrived; read them with ReadComm.
     void bytesArrived();
     // The device went away (an adapter pulled, the other end closed); the
     // port has been closed.
     void lineLost();
+
+private:
+    int OpenComm(const QString &portName);
+    void FlushComm();
+    int SetCommState();
+    int CloseComm();
+    void portFailed();
+
+    UserDialogs &m_dialogs;
+    std::function<ComPortSettings()> m_settings;
+    QSerialPort *m_port = nullptr;
+    qint16 m_comId = 0;
+    qint16 m_nextId = 0;
+    CommDcb m_dcb;
+    std::array<QString, 4> m_devices;
+    QString m_lastDeviceControl;
+    QString m_lastDevice;
 };
 
 #endif

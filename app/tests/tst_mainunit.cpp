@@ -1,5 +1,6 @@
 #include "about.h"
 #include "calctextedit.h"
+#include "capture.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
@@ -40,9 +41,17 @@ private:
         TarvikWindows windows;
         TMainForm *frame = nullptr;
 
-        Fixture() : windows(createWindows(dir.path() + QLatin1Char('/'), dialogs, false))
+        // shortCutFile: the contents of TARVIK.SC at start, if any.
+        explicit Fixture(const QByteArray &shortCutFile = QByteArray())
+            : windows(createWindowsWith(shortCutFile))
         {
             frame = windows.MainForm.get();
+        }
+        TarvikWindows createWindowsWith(const QByteArray &shortCutFile)
+        {
+            if (!shortCutFile.isEmpty())
+                write(QStringLiteral("TARVIK.SC"), shortCutFile);
+            return createWindows(dir.path() + QLatin1Char('/'), dialogs, false);
         }
         QString path(const QString &name) const { return dir.filePath(name); }
         void show()
@@ -168,6 +177,43 @@ private slots:
         QTest::keyClick(editor->Memo1, Qt::Key_F3);
         QCOMPARE(f.dialogs.fileDialogs.size(), 1);
         QCOMPARE(f.dialogs.fileDialogs.at(0).title, QStringLiteral("Open a file"));
+    }
+
+    void shortCutKeysTypeInTheEditors()
+    {
+        // Entry 1 (Ctrl+A) holds "abc", entry 24 (Ctrl+X) holds "no".
+        QByteArray shortCuts(72 * 21, '\0');
+        shortCuts.replace(0, 4, QByteArray("\x03" "abc"));
+        shortCuts.replace(23 * 21, 3, QByteArray("\x02" "no"));
+        Fixture f(shortCuts);
+        f.show();
+        f.frame->NewFileClick();
+        TChildEditForm *editor = f.editors().at(0);
+        QTRY_VERIFY(editor->Memo1->hasFocus());
+        QTest::keyClicks(editor->Memo1, QStringLiteral("12"));
+        QTest::keyClick(editor->Memo1, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("12abc"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+        // Ctrl+X stays Exit: the window is clean, so the frame closes.
+        editor->setModified(false);
+        QTest::keyClick(editor->Memo1, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("12abc"));
+        QVERIFY(!f.frame->isVisible());
+    }
+
+    void captureOpensTheConfiguredPort()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"), "[Settings]\nComPort=2\n[Ports]\nCOM3=" + f.path(QStringLiteral("no-such-tty")).toUtf8() + "\n");
+        f.show();
+        // With no editor open, capture is still there; the missing device
+        // gives the open failure, then the close failure, and the dialog goes.
+        f.frame->findChild<QToolButton *>("SpeedButton1")->click();
+        QCOMPARE(f.dialogs.boxTexts(), QStringList({QStringLiteral("Troubleshooting: Try a different COM port."),
+                                                    QStringLiteral("Troubleshooting: Try a different COM port.")}));
+        QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
+        QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
+        QVERIFY(!f.windows.CapturePrinter->isVisible());
     }
 
     void withoutEditorsF2DoesNothing()

@@ -2,6 +2,8 @@
 #include "childfrm.h"
 #include "documentcommands.h"
 #include "scripteddialogs.h"
+#include "shortcutexpansion.h"
+#include "shortcuttable.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,6 +25,8 @@ private:
     {
         QMdiArea area;
         ScriptedDialogs dialogs;
+        ShortCutTable table;
+        ShortCutExpansion expansion{table};
         QString status = QStringLiteral("hint");
         QString defaultDir;
         int created = 0;
@@ -34,6 +38,7 @@ private:
             DocumentFrame frame;
             frame.mdiArea = &area;
             frame.dialogs = &dialogs;
+            frame.expansion = [this]() -> ShortCutExpansion & { return expansion; };
             frame.defaultDirectory = [this] { return defaultDir; };
             frame.statusText = [this] { return status; };
             frame.setStatusText = [this](const QString &text) { status = text; };

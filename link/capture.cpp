@@ -1,0 +1,196 @@
+#include "capture.h"
+
+#include "comport.h"
+#include "safefile.h"
+#include "userdialogs.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+constexpr int PollIntervalMs = 500;
+
+FileDialogRequest printSaveRequest()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save captured bitmap");
+    request.filter = QStringLiteral("BMP files|*.bmp");
+    request.defaultExtension = QStringLiteral("bmp");
+    request.fileName = QStringLiteral("*.bmp");
+    return request;
+}
+
+QFrame *loweredPanel(const char *name, const QRect &geometry, QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setGeometry(geometry);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+void setHint(QWidget *widget, const QString &hint)
+{
+    widget->setToolTip(hint);
+    widget->setStatusTip(hint);
+}
+
+} // namespace
+
+TCapturePrinter::TCapturePrinter(ComPort &port, UserDialogs &dialogs, QWidget *parent)
+    : QDialog(parent),
+      PrintSaveDialog(FileDialog::Kind::Save, printSaveRequest()),
+      m_port(port),
+      m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("CapturePrinter"));
+    setWindowTitle(QStringLiteral("Capture HP Printer output"));
+    // A dialog border with a caption and nothing else: no system menu, no
+    // close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(232, 158);
+
+    Panel1 = loweredPanel("Panel1", QRect(40, 16, 133, 66), this);
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(1, 1, ScreenWidthPixels, ScreenHeightPixels);
+    setHint(Image1, QStringLiteral("The captured output goes here"));
+
+    Panel2 = loweredPanel("Panel2", QRect(181, 16, 12, 66), this);
+    Gauge1 = new QProgressBar(Panel2);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setGeometry(3, 3, 6, 60);
+    Gauge1->setOrientation(Qt::Vertical);
+    Gauge1->setTextVisible(false);
+    Gauge1->setRange(0, ScreenPrintBytes);
+    Gauge1->setValue(0);
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: palette(button); }"
+                                         "QProgressBar::chunk { background: red; }"));
+
+    SaveButton = new QPushButton(QStringLiteral("Save"), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->setGeometry(16, 112, 96, 30);
+    SaveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    SaveButton->setEnabled(false);
+    setHint(SaveButton, QStringLiteral("Save the captured output"));
+    connect(SaveButton, &QPushButton::clicked, this, &TCapturePrinter::SaveButtonClick);
+
+    // Esc rejects the dialog as Cancel does.
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(120, 112, 96, 30);
+    CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    setHint(CancelButton, QStringLiteral("Return to Tarvik"));
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(PollIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TCapturePrinter::Timer1Timer);
+}
+
+void TCapturePrinter::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TCapturePrinter::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        FormDeactivate();
+    QDialog::hideEvent(event);
+}
+
+void TCapturePrinter::FormActivate()
+{
+    // The open empties the receive queue, so every showing starts afresh.
+    if (!m_port.InitComPort())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    else
+        m_lineLost = connect(&m_port, &ComPort::lineLost, this, &TCapturePrinter::lineLost);
+    Timer1->start();
+    m_poll.reset();
+    hideGauge();
+}
+
+void TCapturePrinter::FormDeactivate()
+{
+    Timer1->stop();
+    disconnect(m_lineLost);
+    m_port.CloseComPort();
+}
+
+void TCapturePrinter::Timer1Timer()
+{
+    const int waiting = m_port.GetCommError();
+    switch (m_poll.poll(waiting)) {
+    case CapturePoll::Result::Waiting:
+        break;
+    case CapturePoll::Result::Receiving:
+        showGauge(waiting);
+        break;
+    case CapturePoll::Result::Complete:
+        hideGauge();
+        DecodeCapture();
+        break;
+    }
+}
+
+void TCapturePrinter::showGauge(int waiting)
+{
+    Gauge1->show();
+    // The bar ignores a value outside its range: a count above one whole
+    // print leaves it at its last position.
+    Gauge1->setValue(waiting);
+}
+
+void TCapturePrinter::hideGauge()
+{
+    Gauge1->hide();
+    Gauge1->setValue(0);
+}
+
+void TCapturePrinter::DecodeCapture()
+{
+    setCursor(Qt::WaitCursor);
+    QByteArray stream(ScreenPrintBytes, '\0');
+    if (m_port.ReadComm(stream.data(), ScreenPrintBytes) != ScreenPrintBytes) {
+        m_dialogs.beep(1);
+    } else {
+        m_picture = decodeScreenPrint(stream);
+        Image1->setPixmap(QPixmap::fromImage(m_picture));
+        SaveButton->setEnabled(true);
+    }
+    unsetCursor();
+}
+
+void TCapturePrinter::SaveButtonClick()
+{
+    const std::optional<QString> fileName = PrintSaveDialog.execute(m_dialogs);
+    if (!fileName)
+        return;
+    if (!replaceFileContents(*fileName, screenPrintBmp(m_picture)))
+        showErrorBox(m_dialogs, QStringLiteral("Cannot create file %1").arg(*fileName), this);
+}
+
+void TCapturePrinter::lineLost()
+{
+    Timer1->stop();
+    m_poll.reset();
+    hideGauge();
+    showPlainBox(m_dialogs,
+                 QStringLiteral("The serial line to the calculator was lost; the screen print "
+                                "being received is gone. Check the cable, then open this dialog "
+                                "again."),
+                 windowTitle());
+}

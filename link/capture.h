@@ -1,0 +1,65 @@
+#ifndef TARVIK_CAPTURE_H
+#define TARVIK_CAPTURE_H
+
+#include "capturepoll.h"
+#include "filedialog.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QMetaObject>
+
+class ComPort;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class UserDialogs;
+
+// The capture dialog: while it is up it holds the serial port open, lets
+// the calculator's screen print collect in the receive queue and draws it
+// once it is complete. Created once and reused; the last picture and the
+// state of its Save button stay from one showing to the next.
+class TCapturePrinter : public QDialog
+{
+    Q_OBJECT
+public:
+    TCapturePrinter(ComPort &port, UserDialogs &dialogs, QWidget *parent = nullptr);
+
+    // The last picture captured; null before the first.
+    const QImage &picture() const { return m_picture; }
+
+    QFrame *Panel1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    QProgressBar *Gauge1 = nullptr;
+    QPushButton *SaveButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+    QTimer *Timer1 = nullptr;
+    FileDialog PrintSaveDialog;
+
+    // The dialog's opening and closing: they open and close the port.
+    void FormActivate();
+    void FormDeactivate();
+    // The poll of the receive queue, every 500 ms while the dialog is up.
+    void Timer1Timer();
+    void SaveButtonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void DecodeCapture();
+    void showGauge(int waiting);
+    void hideGauge();
+    void lineLost();
+
+    ComPort &m_port;
+    UserDialogs &m_dialogs;
+    CapturePoll m_poll;
+    QImage m_picture;
+    QMetaObject::Connection m_lineLost;
+};
+
+#endif

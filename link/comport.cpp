@@ -1,0 +1,229 @@
+#include "comport.h"
+
+#include "profile.h"
+#include "userdialogs.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Both queues of the line hold this many bytes; the receive queue is larger
+// than one screen print so that a capture can collect in it.
+constexpr qint64 QueueBytes = 2048;
+
+// What OpenComm returns when it fails, as the communications driver numbers
+// its errors.
+constexpr int IeBadId = -1;
+constexpr int IeOpen = -2;
+constexpr int IeDefault = -5;
+constexpr int IeHardware = -10;
+
+int openErrorCode(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return IeBadId;
+    case QSerialPort::PermissionError:
+        return IeOpen;
+    case QSerialPort::OpenError:
+        return IeOpen;
+    case QSerialPort::ResourceError:
+        return IeHardware;
+    default:
+        return IeDefault;
+    }
+}
+
+QSerialPort::Parity qtParity(char parity)
+{
+    switch (parity) {
+    case 'E':
+        return QSerialPort::EvenParity;
+    case 'O':
+        return QSerialPort::OddParity;
+    case 'M':
+        return QSerialPort::MarkParity;
+    case 'S':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
+    }
+}
+
+} // namespace
+
+std::array<QString, 4> readPortDevices(const ProfileFile &profile)
+{
+    std::array<QString, 4> devices;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        devices[i] = profile.readString(QStringLiteral("Ports"), QLatin1String(ComPortNames[i]),
+                                        QString()).trimmed();
+    return devices;
+}
+
+QString portDevice(const std::array<QString, 4> &devices, int portIndex)
+{
+    if (portIndex >= 0 && portIndex < int(devices.size()) && !devices[portIndex].isEmpty())
+        return devices[portIndex];
+#if defined(Q_OS_WIN)
+    return QStringLiteral("COM%1").arg(portIndex + 1);
+#elif defined(Q_OS_MACOS)
+    // A Mac has no fixed serial ports: USB adapters appear as /dev/cu.*
+    // devices with names of their own. COMn is the n-th of them by name.
+    QStringList callouts;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        if (info.portName().startsWith(QLatin1String("cu.")))
+            callouts << info.systemLocation();
+    }
+    std::sort(callouts.begin(), callouts.end());
+    return portIndex >= 0 && portIndex < callouts.size()
+        ? callouts.at(portIndex)
+        : QStringLiteral("/dev/cu.COM%1").arg(portIndex + 1);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(portIndex);
+#endif
+}
+
+ComPort::ComPort(UserDialogs &dialogs, std::function<ComPortSettings()> settings, QObject *parent)
+    : QObject(parent), m_dialogs(dialogs), m_settings(std::move(settings)),
+      m_port(new QSerialPort(this))
+{
+    m_port->setReadBufferSize(QueueBytes);
+    connect(m_port, &QSerialPort::readyRead, this, &ComPort::bytesArrived);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            portFailed();
+    });
+}
+
+ComPort::~ComPort() = default;
+
+bool ComPort::InitComPort()
+{
+    const ComPortSettings settings = m_settings();
+    m_devices = settings.devices;
+    m_lastDeviceControl = deviceControlString(settings.ComPort, settings.BaudRate);
+    if (BuildCommDCB(m_lastDeviceControl, m_dcb) != 0) {
+        showPlainBox(m_dialogs, QStringLiteral("BuildComDCB failure!"), QStringLiteral("InitComPort"));
+        return false;
+    }
+    m_comId = qint16(OpenComm(m_lastDeviceControl.section(QLatin1Char(':'), 0, 0)));
+    if (m_comId < 0) {
+        showPlainBox(m_dialogs, QStringLiteral("Troubleshooting: Try a different COM port."),
+                     QStringLiteral("InitComPort:OpenComm failure"));
+        return false;
+    }
+    FlushComm();
+    if (SetCommState() != 0) {
+        showPlainBox(m_dialogs, QStringLiteral("SetCommState failure!"), QStringLiteral("InitComPort"));
+        return false;
+    }
+    return true;
+}
+
+bool ComPort::CloseComPort()
+{
+    if (CloseComm() < 0) {
+        showPlainBox(m_dialogs, QStringLiteral("Troubleshooting: Try a different COM port."),
+                     QStringLiteral("CloseComm failure!"));
+        return false;
+    }
+    return true;
+}
+
+qint16 ComPort::ComId() const
+{
+    return m_comId;
+}
+
+int ComPort::ReadComm(char *buffer, int count)
+{
+    if (!m_port->isOpen() || count <= 0)
+        return 0;
+    return int(std::max<qint64>(0, m_port->read(buffer, count)));
+}
+
+int ComPort::WriteComm(const char *bytes, int count)
+{
+    if (!m_port->isOpen() || count <= 0)
+        return 0;
+    return int(std::max<qint64>(0, m_port->write(bytes, count)));
+}
+
+int ComPort::GetCommError()
+{
+    return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
+}
+
+bool ComPort::isOpen() const
+{
+    return m_port->isOpen();
+}
+
+QString ComPort::lastDeviceControl() const
+{
+    return m_lastDeviceControl;
+}
+
+QString ComPort::lastDevice() const
+{
+    return m_lastDevice;
+}
+
+int ComPort::OpenComm(const QString &portName)
+{
+    if (m_port->isOpen())
+        return IeOpen;
+    int portIndex = 0;
+    while (portIndex < int(ComPortNames.size()) - 1
+           && portName != QLatin1String(ComPortNames[portIndex]))
+        ++portIndex;
+    m_lastDevice = portDevice(m_devices, portIndex);
+    m_port->setPortName(m_lastDevice);
+    if (!m_port->open(QIODevice::ReadWrite))
+        return openErrorCode(m_port->error());
+    const qint16 id = m_nextId;
+    m_nextId = m_nextId == std::numeric_limits<qint16>::max() ? 0 : qint16(m_nextId + 1);
+    return id;
+}
+
+void ComPort::FlushComm()
+{
+    m_port->clear(QSerialPort::Input);
+}
+
+int ComPort::SetCommState()
+{
+    // A pseudo-terminal has no modem lines; their setters fail there, so
+    // the lines are left alone and only the framing is applied.
+    const bool applied = m_port->setBaudRate(m_dcb.baudRate)
+        && m_port->setDataBits(QSerialPort::DataBits(m_dcb.dataBits))
+        && m_port->setParity(qtParity(m_dcb.parity))
+        && m_port->setStopBits(m_dcb.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+        && m_port->setFlowControl(QSerialPort::NoFlowControl);
+    return applied ? 0 : -1;
+}
+
+int ComPort::CloseComm()
+{
+    if (m_comId < 0)
+        return IeBadId;
+    if (m_port->isOpen())
+        m_port->close();
+    return 0;
+}
+
+void ComPort::portFailed()
+{
+    // The device is gone: the driver would report errors without end, so
+    // the port is closed at the first one and the users are told once.
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    emit lineLost();
+}

@@ -1,0 +1,251 @@
+#include "comport.h"
+
+#include "profile.h"
+#include "ptypair.h"
+#include "scripteddialogs.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestComPort : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deviceControl_data();
+    void deviceControl();
+    void buildCommDcb_data();
+    void buildCommDcb();
+    void readsPortsSection();
+    void platformDevices();
+    void opensConfiguredDeviceAndMovesBytes();
+    void flushDropsEarlierBytes();
+    void reopenUsesNewPort();
+    void missingPortShowsBothBoxes();
+    void secondOpenOfHeldDeviceFails();
+    void farEndVanishing();
+
+private:
+    struct Rig
+    {
+        ScriptedDialogs dialogs;
+        ComPortSettings settings;
+        std::unique_ptr<ComPort> port;
+    };
+    static std::unique_ptr<Rig> makeRig(const QString &com1Device);
+};
+
+std::unique_ptr<TestComPort::Rig> TestComPort::makeRig(const QString &com1Device)
+{
+    auto rig = std::make_unique<Rig>();
+    rig->settings.devices[0] = com1Device;
+    Rig *raw = rig.get();
+    rig->port = std::make_unique<ComPort>(rig->dialogs, [raw] { return raw->settings; });
+    return rig;
+}
+
+void TestComPort::deviceControl_data()
+{
+    QTest::addColumn<int>("comPort");
+    QTest::addColumn<int>("baudRate");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("defaults") << 0 << 3 << "COM1:9600,N,8,1";
+    QTest::newRow("COM3 at 2400") << 2 << 1 << "COM3:2400,N,8,1";
+    QTest::newRow("COM4 at 1200") << 3 << 0 << "COM4:1200,N,8,1";
+    QTest::newRow("port out of range") << 7 << 2 << "COM1:4800,N,8,1";
+    QTest::newRow("speed out of range") << 1 << 200 << "COM2:9600,N,8,1";
+    QTest::newRow("negative") << -1 << -1 << "COM1:9600,N,8,1";
+}
+
+void TestComPort::deviceControl()
+{
+    QFETCH(int, comPort);
+    QFETCH(int, baudRate);
+    QFETCH(QString, expected);
+    QCOMPARE(deviceControlString(comPort, baudRate), expected);
+    QVERIFY(deviceControlString(comPort, baudRate).size() <= 15);
+}
+
+void TestComPort::buildCommDcb_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<int>("baudRate");
+    QTest::newRow("default") << "COM1:9600,N,8,1" << true << "COM1" << 9600;
+    QTest::newRow("COM4 1200") << "COM4:1200,N,8,1" << true << "COM4" << 1200;
+    QTest::newRow("even parity 7 bits") << "COM2:2400,E,7,2" << true << "COM2" << 2400;
+    QTest::newRow("empty") << "" << false << "" << 0;
+    QTest::newRow("no colon") << "COM1 9600,N,8,1" << false << "" << 0;
+    QTest::newRow("no speed") << "COM1:,N,8,1" << false << "" << 0;
+    QTest::newRow("bad parity") << "COM1:9600,X,8,1" << false << "" << 0;
+    QTest::newRow("nine bits") << "COM1:9600,N,9,1" << false << "" << 0;
+    QTest::newRow("trailing text") << "COM1:9600,N,8,1,x" << false << "" << 0;
+    QTest::newRow("not a port") << "LPT1:9600,N,8,1" << false << "" << 0;
+}
+
+void TestComPort::buildCommDcb()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    CommDcb dcb;
+    dcb.portName = QStringLiteral("unchanged");
+    QCOMPARE(BuildCommDCB(text, dcb) == 0, valid);
+    if (valid) {
+        QFETCH(QString, portName);
+        QFETCH(int, baudRate);
+        QCOMPARE(dcb.portName, portName);
+        QCOMPARE(dcb.baudRate, baudRate);
+    } else {
+        QCOMPARE(dcb.portName, QStringLiteral("unchanged"));
+    }
+}
+
+void TestComPort::readsPortsSection()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("TARVIK.INI")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\r\nComPort=1\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\ncom3=/dev/ttyACM1\r\n");
+    file.close();
+    const std::array<QString, 4> devices = readPortDevices(ProfileFile(file.fileName()));
+    QCOMPARE(devices[0], QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(devices[1], QString());
+    QCOMPARE(devices[2], QStringLiteral("/dev/ttyACM1"));
+    QCOMPARE(devices[3], QString());
+}
+
+void TestComPort::platformDevices()
+{
+    std::array<QString, 4> devices;
+    devices[1] = QStringLiteral("/dev/ttyUSB3");
+    QCOMPARE(portDevice(devices, 1), QStringLiteral("/dev/ttyUSB3"));
+#if defined(Q_OS_LINUX)
+    QCOMPARE(portDevice(devices, 0), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(portDevice(devices, 3), QStringLiteral("/dev/ttyS3"));
+#endif
+}
+
+void TestComPort::opensConfiguredDeviceAndMovesBytes()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto rig = makeRig(pty.slavePath());
+    rig->settings.BaudRate = 1;
+    QVERIFY(rig->port->InitComPort());
+    QVERIFY(rig->dialogs.boxes.isEmpty());
+    QCOMPARE(rig->port->lastDeviceControl(), QStringLiteral("COM1:2400,N,8,1"));
+    QCOMPARE(rig->port->lastDevice(), pty.slavePath());
+    QVERIFY(rig->port->ComId() >= 0);
+
+    QSignalSpy arrived(rig->port.get(), &ComPort::bytesArrived);
+    QVERIFY(pty.write(QByteArray("\x15\x06", 2)));
+    QTRY_COMPARE(rig->port->GetCommError(), 2);
+    QVERIFY(arrived.count() > 0);
+    char byte = 0;
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, '\x15');
+    QCOMPARE(rig->port->GetCommError(), 1);
+
+    const QByteArray block(132, '\x13');
+    QCOMPARE(rig->port->WriteComm(block.constData(), int(block.size())), 132);
+    QByteArray far;
+    QTRY_VERIFY((far += pty.takeReceived()).size() >= 132);
+    QCOMPARE(far, block);
+
+    QVERIFY(rig->port->CloseComPort());
+    QVERIFY(!rig->port->isOpen());
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 0);
+}
+
+void TestComPort::flushDropsEarlierBytes()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(pty.write("old bytes"));
+    auto rig = makeRig(pty.slavePath());
+    QVERIFY(rig->port->InitComPort());
+    QVERIFY(pty.write("N"));
+    QTRY_COMPARE(rig->port->GetCommError(), 1);
+    char byte = 0;
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, 'N');
+}
+
+void TestComPort::reopenUsesNewPort()
+{
+    PtyPair first;
+    PtyPair second;
+    QVERIFY(first.isValid() && second.isValid());
+    auto rig = makeRig(first.slavePath());
+    rig->settings.devices[2] = second.slavePath();
+    QVERIFY(rig->port->InitComPort());
+    const qint16 firstId = rig->port->ComId();
+    QVERIFY(rig->port->CloseComPort());
+    QCOMPARE(rig->port->ComId(), firstId);
+
+    rig->settings.ComPort = 2;
+    QVERIFY(rig->port->InitComPort());
+    QCOMPARE(rig->port->lastDeviceControl(), QStringLiteral("COM3:9600,N,8,1"));
+    QCOMPARE(rig->port->lastDevice(), second.slavePath());
+    QVERIFY(rig->port->ComId() >= 0);
+    QVERIFY(rig->port->ComId() != firstId);
+    QVERIFY(rig->port->WriteComm("x", 1) == 1);
+    QByteArray far;
+    QTRY_COMPARE(far += second.takeReceived(), QByteArray("x"));
+    QVERIFY(rig->port->CloseComPort());
+}
+
+void TestComPort::missingPortShowsBothBoxes()
+{
+    QTemporaryDir dir;
+    auto rig = makeRig(dir.filePath(QStringLiteral("no-such-device")));
+    QVERIFY(!rig->port->InitComPort());
+    QVERIFY(rig->port->ComId() < 0);
+    QVERIFY(!rig->port->CloseComPort());
+    QCOMPARE(rig->dialogs.boxes.size(), 2);
+    const MessageBoxRequest &open = rig->dialogs.boxes.at(0);
+    QCOMPARE(open.text, QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(open.caption, QStringLiteral("InitComPort:OpenComm failure"));
+    QCOMPARE(open.icon, BoxIcon::None);
+    QCOMPARE(open.buttons, BoxButtons::Ok);
+    QVERIFY(open.owner == nullptr);
+    const MessageBoxRequest &close = rig->dialogs.boxes.at(1);
+    QCOMPARE(close.text, QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(close.caption, QStringLiteral("CloseComm failure!"));
+}
+
+void TestComPort::secondOpenOfHeldDeviceFails()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto holder = makeRig(pty.slavePath());
+    QVERIFY(holder->port->InitComPort());
+    auto other = makeRig(pty.slavePath());
+    QVERIFY(!other->port->InitComPort());
+    QVERIFY(other->port->ComId() < 0);
+    QCOMPARE(other->dialogs.boxTexts(), QStringList{QStringLiteral("Troubleshooting: Try a different COM port.")});
+}
+
+void TestComPort::farEndVanishing()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto rig = makeRig(pty.slavePath());
+    QVERIFY(rig->port->InitComPort());
+    QSignalSpy lost(rig->port.get(), &ComPort::lineLost);
+    pty.hangUp();
+    QTRY_COMPARE(lost.count(), 1);
+    QVERIFY(!rig->port->isOpen());
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(rig->port->WriteComm("x", 1), 0);
+    QVERIFY(rig->port->CloseComPort());
+    QVERIFY(rig->dialogs.boxes.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestComPort)
+#include "tst_comport.moc"

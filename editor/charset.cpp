@@ -31,7 +31,9 @@ const QString Hint = QStringLiteral("HP48 Character Set");
 TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEditorText,
                        TShortCuts &shortCuts, std::function<void()> bringFrameToFront,
                        QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A plain window rather than a tool window: the window system keeps a
+    // tool window above the program's other windows even in the normal style.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowStaysOnTopHint),
       m_dialogs(dialogs),
       m_activeEditorText(std::move(activeEditorText)),

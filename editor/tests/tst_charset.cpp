@@ -122,7 +122,7 @@ void TestCharset::windowAndGrid()
 {
     QCOMPARE(m_palette->windowTitle(), QStringLiteral("HP48 Character Set"));
     QCOMPARE(m_palette->size(), QSize(240, 240));
-    QVERIFY(m_palette->isWindow());
+    QCOMPARE(m_palette->windowType(), Qt::Window);
     const Qt::WindowFlags flags = m_palette->windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
@@ -322,6 +322,8 @@ void TestCharset::shortCutDialogTakesTheStayOnTopStyle()
 {
     QFETCH(bool, charsOnTop);
     const PaletteStyle style = charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal;
+    const QPoint place(310, 170);
+    m_palette->move(place);
     showPalette(charsOnTop);
     m_shortCuts->showModeless();
     QCOMPARE(m_palette->SavedPaletteStyle, style);
@@ -334,6 +336,7 @@ void TestCharset::shortCutDialogTakesTheStayOnTopStyle()
     QCOMPARE(windowStaysOnTop(m_palette), charsOnTop);
     QVERIFY(m_palette->isVisible());
     QVERIFY(m_command->isChecked());
+    QCOMPARE(m_palette->pos(), place);
 }
 
 void TestCharset::hiddenPaletteFollowsTheShortCutDialogToo()

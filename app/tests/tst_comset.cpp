@@ -444,7 +444,7 @@ void TestComSet::shortCutsOpensTheShortCutDialogAndThePaletteFillsIt()
     runCycle([&] {
         clickInWindow(frameButton);
         clickInWindow(m_form->DefShortCuts);
-        shortCutsShown = m_shortCuts->isVisible();
+        shortCutsShown = m_shortCuts->isVisible() && !m_shortCuts->testAttribute(Qt::WA_QuitOnClose);
         QVERIFY(QTest::qWaitForWindowExposed(m_shortCuts));
         QTableWidget *grid = palette->StringGrid1;
         clickInWindow(grid->viewport(), grid->visualRect(grid->model()->index(4, 1)).center());

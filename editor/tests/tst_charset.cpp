@@ -351,11 +351,13 @@ void TestCharset::hiddenPaletteFollowsTheShortCutDialogToo()
 
 // Tied to the frame, the window manager would keep the palette above the
 // frame whatever its style, and a dialog modal to the frame would block it.
+// Untied, it must not keep the program running when the frame closes.
 void TestCharset::windowIsNotTiedToTheFrame()
 {
     m_frame->show();
     QCOMPARE(m_palette->parentWidget(), m_frame.get());
     QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
+    QVERIFY(!m_palette->testAttribute(Qt::WA_QuitOnClose));
     showPalette(true);
     QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
     m_palette->ShowCharacters1Click(m_command, false);

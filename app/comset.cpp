@@ -101,13 +101,13 @@ void TComSettingsForm::createControls()
     ComPortRadio = new RadioGroup(QStringLiteral("Current COM Port"),
                                   {QStringLiteral("COM 1"), QStringLiteral("COM 2"),
                                    QStringLiteral("COM 3"), QStringLiteral("COM 4")},
-                                  QRect(24, 16, 113, 121), arial(ControlFontPx), this);
+                                  QRect(24, 16, 113, 121), this);
     ComPortRadio->setObjectName(QStringLiteral("ComPortRadio"));
     ComPortRadio->setItemIndex(0);
     BaudRateRadio = new RadioGroup(QStringLiteral("Baud Rate"),
                                    {QStringLiteral("1200"), QStringLiteral("2400"),
                                     QStringLiteral("4800"), QStringLiteral("9600")},
-                                   QRect(208, 16, 89, 121), arial(ControlFontPx), this);
+                                   QRect(208, 16, 89, 121), this);
     BaudRateRadio->setObjectName(QStringLiteral("BaudRateRadio"));
     BaudRateRadio->setItemIndex(3);
     for (RadioGroup *group : {ComPortRadio, BaudRateRadio})

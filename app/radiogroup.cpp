@@ -10,10 +10,9 @@ constexpr int ItemHeightPx = 20;
 } // namespace
 
 RadioGroup::RadioGroup(const QString &caption, const QStringList &items, const QRect &geometry,
-                       const QFont &font, QWidget *parent)
+                       QWidget *parent)
     : QGroupBox(caption, parent), m_buttons(new QButtonGroup(this))
 {
-    setFont(font);
     setGeometry(geometry);
     const int spacing = (geometry.height() - CaptionHeightPx) / qMax(1, int(items.size()));
     for (int i = 0; i < items.size(); ++i) {

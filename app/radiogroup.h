@@ -16,7 +16,7 @@ class RadioGroup : public QGroupBox
 public:
     // The items are placed evenly below the caption of a group of this size.
     RadioGroup(const QString &caption, const QStringList &items, const QRect &geometry,
-               const QFont &font, QWidget *parent);
+               QWidget *parent);
 
     int itemIndex() const; // -1 while none is chosen
     void setItemIndex(int index);

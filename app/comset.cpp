@@ -1,15 +1,277 @@
 #include "comset.h"
 
-#include <QCheckBox>
+#include "ownedwindow.h"
+#include "profile.h"
+#include "radiogroup.h"
+#include "settings.h"
+#include "shrtcuts.h"
+#include "userdialogs.h"
 
-TComSettingsForm::TComSettingsForm(QWidget *parent) : QDialog(parent)
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+constexpr int ClientWidthPx = 319;
+constexpr int ClientHeightPx = 286;
+constexpr int ControlFontPx = 12;
+constexpr int EditFontPx = 13;
+constexpr int PickerItemHeightPx = 16;
+constexpr qsizetype MaxDefaultDirChars = 255;
+
+const QString BrowseCaption = QStringLiteral("Browse");
+const QString CloseBrowseCaption = QStringLiteral("OK");
+
+QFont arial(int pixelSize)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Black text in Arial, as the dialog's smaller controls have it.
+void setControlLook(QWidget *control, int pixelSize)
+{
+    control->setFont(arial(pixelSize));
+    QPalette colours = control->palette();
+    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::ButtonText, Qt::black);
+    control->setPalette(colours);
+}
+
+QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &caption, int top)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    setControlLook(box, ControlFontPx);
+    box->setGeometry(24, top, 169, 17);
+    box->setChecked(true);
+    return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
+                        QStyle::StandardPixmap glyph, int left, int width)
+{
+    auto *button = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 240, width, 33);
+    return button;
+}
+
+// Rows of the directory picker are of one fixed height.
+class FixedHeightDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), PickerItemHeightPx};
+    }
+};
+
+} // namespace
+
+TComSettingsForm::TComSettingsForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ComSettingsForm"));
     setWindowTitle(QStringLiteral("Change Tarvik settings"));
-    CharSetCheck = new QCheckBox(QStringLiteral("Character set always on top"), this);
-    CharSetCheck->setObjectName(QStringLiteral("CharSetCheck"));
-    CharSetCheck->setChecked(true);
-    ShowSetStart = new QCheckBox(QStringLiteral("Show Character set at start"), this);
-    ShowSetStart->setObjectName(QStringLiteral("ShowSetStart"));
-    ShowSetStart->setChecked(true);
+    setFixedSize(ClientWidthPx, ClientHeightPx);
+    setWindowModality(Qt::WindowModal);
+    createControls();
+}
+
+void TComSettingsForm::createControls()
+{
+    ComPortRadio = new RadioGroup(QStringLiteral("Current COM Port"),
+                                  {QStringLiteral("COM 1"), QStringLiteral("COM 2"),
+                                   QStringLiteral("COM 3"), QStringLiteral("COM 4")},
+                                  QRect(24, 16, 113, 121), this);
+    ComPortRadio->setObjectName(QStringLiteral("ComPortRadio"));
+    ComPortRadio->setItemIndex(0);
+    BaudRateRadio = new RadioGroup(QStringLiteral("Baud Rate"),
+                                   {QStringLiteral("1200"), QStringLiteral("2400"),
+                                    QStringLiteral("4800"), QStringLiteral("9600")},
+                                   QRect(208, 16, 89, 121), this);
+    BaudRateRadio->setObjectName(QStringLiteral("BaudRateRadio"));
+    BaudRateRadio->setItemIndex(3);
+    for (RadioGroup *group : {ComPortRadio, BaudRateRadio})
+        setControlLook(group, ControlFontPx);
+
+    CharSetCheck = makeCheckBox(this, "CharSetCheck", QStringLiteral("Character set always on top"), 152);
+    ShowSetStart = makeCheckBox(this, "ShowSetStart", QStringLiteral("Show Character set at start"), 176);
+
+    DefDirLabel = new QLabel(QStringLiteral("Default directory:"), this);
+    DefDirLabel->setObjectName(QStringLiteral("DefDirLabel"));
+    setControlLook(DefDirLabel, ControlFontPx);
+    DefDirLabel->move(24, 200);
+    DefDirLabel->adjustSize();
+
+    DefDirEdit = new QLineEdit(this);
+    DefDirEdit->setObjectName(QStringLiteral("DefDirEdit"));
+    DefDirEdit->setFont(arial(EditFontPx));
+    DefDirEdit->setGeometry(120, 198, 113, 18);
+
+    BrowseButton = new QToolButton(this);
+    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    setControlLook(BrowseButton, ControlFontPx);
+    BrowseButton->setText(BrowseCaption);
+    BrowseButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    BrowseButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BrowseButton->setFocusPolicy(Qt::NoFocus);
+    BrowseButton->setGeometry(240, 197, 73, 25);
+
+    // The picker lists directories only and covers the check boxes, the
+    // label and the edit while it is open. It starts in the current
+    // directory, as a new directory list does.
+    m_directories = new QFileSystemModel(this);
+    m_directories->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    m_directories->setRootPath(QString());
+    DirectoryListBox1 = new QTreeView(this);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setFont(arial(EditFontPx));
+    DirectoryListBox1->setModel(m_directories);
+    DirectoryListBox1->setItemDelegate(new FixedHeightDelegate(DirectoryListBox1));
+    DirectoryListBox1->setUniformRowHeights(true);
+    DirectoryListBox1->setHeaderHidden(true);
+    for (int column = 1; column < m_directories->columnCount(); ++column)
+        DirectoryListBox1->hideColumn(column);
+    DirectoryListBox1->setGeometry(24, 144, 209, 89);
+    DirectoryListBox1->hide();
+    setPickerDirectory(QDir::currentPath());
+
+    DefShortCuts = makeButton(this, "DefShortCuts", QStringLiteral("Shortcuts..."),
+                              QStyle::SP_FileDialogDetailedView, 8, 105);
+    DefShortCuts->setAutoDefault(false);
+    ComCancel = makeButton(this, "ComCancel", QStringLiteral("Cancel"),
+                           QStyle::SP_DialogCancelButton, 120, 89);
+    ComOK = makeButton(this, "ComOK", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 216, 89);
+    ComOK->setDefault(true);
+
+    QList<QWidget *> tabOrder;
+    for (RadioGroup *group : {ComPortRadio, BaudRateRadio}) {
+        for (QWidget *item : group->items())
+            tabOrder << item;
+    }
+    tabOrder << ComOK << ComCancel << CharSetCheck << ShowSetStart << DefShortCuts << DefDirEdit
+             << DirectoryListBox1;
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+
+    connect(BrowseButton, &QToolButton::clicked, this, &TComSettingsForm::BrowseButtonClick);
+    connect(DefShortCuts, &QPushButton::clicked, this, &TComSettingsForm::DefShortCutsClick);
+    connect(ComCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ComOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TComSettingsForm::editSettings(const QString &settingsFileName, UserDialogs &dialogs,
+                                    TShortCuts &shortCuts)
+{
+    ComPortRadio->setItemIndex(ComPort);
+    BaudRateRadio->setItemIndex(BaudRate);
+    m_dialogs = &dialogs;
+    m_shortCuts = &shortCuts;
+    const int result = exec();
+    m_dialogs = nullptr;
+    m_shortCuts = nullptr;
+    if (result != QDialog::Accepted)
+        return;
+
+    ComPort = static_cast<quint8>(ComPortRadio->itemIndex());
+    BaudRate = static_cast<quint8>(BaudRateRadio->itemIndex());
+    // The default directory reaches the settings file when the frame closes.
+    DefaultDir = DefDirEdit->text().left(MaxDefaultDirChars);
+    ProfileFile profile(settingsFileName);
+    const Status written = writeDialogSettings(profile, ComPort, BaudRate,
+                                               CharSetCheck->isChecked(), ShowSetStart->isChecked());
+    if (!written.isOk())
+        showErrorBox(dialogs, written.errorText(), parentWidget());
+}
+
+void TComSettingsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+// Esc means Cancel, and does nothing while Cancel is disabled (the picker is
+// open): then only the window's close leaves the dialog.
+void TComSettingsForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (ComCancel->isEnabled())
+            ComCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TComSettingsForm::FormShow()
+{
+    DefDirEdit->setText(DefaultDir);
+}
+
+void TComSettingsForm::BrowseButtonClick()
+{
+    const bool opening = DirectoryListBox1->isHidden();
+    if (opening) {
+        const QString typed = DefDirEdit->text();
+        if (!typed.isEmpty()) {
+            const QFileInfo directory(typed);
+            if (!directory.isDir()) {
+                if (m_dialogs)
+                    showErrorBox(*m_dialogs,
+                                 QStringLiteral("The directory %1 does not exist").arg(typed), this);
+                return;
+            }
+            setPickerDirectory(directory.absoluteFilePath());
+        }
+        DirectoryListBox1->show();
+        DirectoryListBox1->raise();
+        DirectoryListBox1->setFocus();
+    } else {
+        DefDirEdit->setText(pickerDirectory());
+        DirectoryListBox1->hide();
+    }
+    BrowseButton->setText(opening ? CloseBrowseCaption : BrowseCaption);
+    for (QPushButton *button : {ComCancel, ComOK, DefShortCuts})
+        button->setEnabled(!opening);
+}
+
+void TComSettingsForm::DefShortCutsClick()
+{
+    if (!m_shortCuts)
+        return;
+    // This dialog blocks its parent window and whatever is tied to it.
+    untieFromParentWindow(m_shortCuts);
+    m_shortCuts->showModeless();
+}
+
+QString TComSettingsForm::pickerDirectory() const
+{
+    return QDir::toNativeSeparators(m_directories->filePath(DirectoryListBox1->currentIndex()));
+}
+
+void TComSettingsForm::setPickerDirectory(const QString &path)
+{
+    const QModelIndex index = m_directories->index(path);
+    DirectoryListBox1->setCurrentIndex(index);
+    DirectoryListBox1->expand(index);
+    DirectoryListBox1->scrollTo(index);
 }

@@ -2,23 +2,74 @@
 #define TARVIK_COMSET_H
 
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
+class QFileSystemModel;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QToolButton;
+class QTreeView;
+class RadioGroup;
+class TShortCuts;
+class UserDialogs;
 
-// The settings dialog; it holds the settings record for the whole run.
-// The two check boxes are themselves the stored values.
+// The settings dialog "Change Tarvik settings"; it holds the settings record
+// for the whole run. The port, the speed and the default directory are
+// copied into the controls before each showing and back only on OK; the two
+// check boxes are themselves the stored values, so a change to them is in
+// force at once, whichever button closes the dialog.
+//
+// The dialog is modal to its parent window only, so that the character
+// palette and the shortcut dialog opened from it still take the mouse.
 class TComSettingsForm : public QDialog
 {
     Q_OBJECT
 public:
     explicit TComSettingsForm(QWidget *parent = nullptr);
 
-    quint8 ComPort = 0;
-    quint8 BaudRate = 3;
-    QString DefaultDir;
+    // The frame's Setup command: loads the radio groups, shows the dialog
+    // modally and on OK takes the port, the speed and the default directory
+    // over and writes "ComPort", "BaudRate", "CharsOnTop" and "ShowSetStart"
+    // to the settings file. A failed write is shown in the error box; the
+    // values taken over stay. "Shortcuts..." opens shortCuts.
+    void editSettings(const QString &settingsFileName, UserDialogs &dialogs, TShortCuts &shortCuts);
 
+    quint8 ComPort = 0;  // index into the port table, 0 = COM1
+    quint8 BaudRate = 3; // index into the speed table, 3 = 9600
+    QString DefaultDir;  // at most 255 characters
+
+    RadioGroup *ComPortRadio = nullptr;
+    RadioGroup *BaudRateRadio = nullptr;
     QCheckBox *CharSetCheck = nullptr;
     QCheckBox *ShowSetStart = nullptr;
+    QLabel *DefDirLabel = nullptr;
+    QLineEdit *DefDirEdit = nullptr;
+    QToolButton *BrowseButton = nullptr;
+    QTreeView *DirectoryListBox1 = nullptr;
+    QPushButton *DefShortCuts = nullptr;
+    QPushButton *ComCancel = nullptr;
+    QPushButton *ComOK = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createControls();
+    void FormShow();
+    void BrowseButtonClick();
+    void DefShortCutsClick();
+    QString pickerDirectory() const;
+    void setPickerDirectory(const QString &path);
+
+    QFileSystemModel *m_directories = nullptr;
+    // What the edit cycle works with, set while it runs.
+    UserDialogs *m_dialogs = nullptr;
+    TShortCuts *m_shortCuts = nullptr;
 };
 
 #endif

@@ -53,7 +53,10 @@ QStringList qtNameFilters(const QString &filter)
 
 BoxAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
 {
-    QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+    // A carriage return breaks a box's line as a line feed does.
+    QString text = request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(qtIcon(request.icon), request.caption, text, QMessageBox::NoButton,
                     request.owner);
     QPushButton *ok = nullptr;
     QPushButton *yes = nullptr;

@@ -1,0 +1,467 @@
+#include "comset.h"
+
+#include "calcfont.h"
+#include "charset.h"
+#include "profile.h"
+#include "radiogroup.h"
+#include "scripteddialogs.h"
+#include "shrtcuts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+// The settings dialog over a stand-in frame, with a real shortcut dialog and
+// palette. Each edit cycle is driven from inside its modal loop.
+class TestComSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowAndControls();
+    void controlGeometry_data();
+    void controlGeometry();
+    void tabOrder();
+    void okStoresAndWritesPortAndSpeed();
+    void cancelKeepsThePort();
+    void closingLikeCancel_data();
+    void closingLikeCancel();
+    void checkBoxesActAtOnceAndAreWrittenOnOk();
+    void defaultDirectoryIsReloadedOnEveryShowing();
+    void defaultDirectoryIsKeptUpTo255Characters();
+    void browseTogglesThePicker();
+    void missingDirectoryChangesNothing();
+    void pickerStaysOpenAfterClosingFromTheWindow();
+    void failedWriteIsShownAndTheValuesStay();
+    void shortCutsOpensTheShortCutDialogAndThePaletteFillsIt();
+
+private:
+    // Runs the Setup command; whileShown runs inside the dialog's modal loop.
+    // A dialog still showing afterwards is cancelled.
+    void runCycle(const std::function<void()> &whileShown);
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("TARVIK.INI")); }
+    QByteArray settingsFile() const;
+    template<typename T> T *control(const char *name) const;
+    QRadioButton *item(RadioGroup *group, int index) const { return group->items().at(index); }
+    static void clickInWindow(QWidget *widget, QPoint where = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<QWidget> m_frame;
+    TShortCuts *m_shortCuts = nullptr;
+    TComSettingsForm *m_form = nullptr;
+};
+
+void TestComSet::initTestCase()
+{
+    QVERIFY(registerCalculatorFont());
+}
+
+void TestComSet::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_frame = std::make_unique<QWidget>();
+    m_shortCuts = new TShortCuts(m_dir->path() + QLatin1Char('/'), *m_dialogs, m_frame.get());
+    m_form = new TComSettingsForm(m_frame.get());
+}
+
+void TestComSet::cleanup()
+{
+    m_frame.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+void TestComSet::runCycle(const std::function<void()> &whileShown)
+{
+    QTimer::singleShot(0, m_form, [this, whileShown] {
+        if (QTest::qWaitForWindowExposed(m_form))
+            whileShown();
+        if (m_form->isVisible())
+            m_form->reject();
+    });
+    m_form->editSettings(settingsPath(), *m_dialogs, *m_shortCuts);
+}
+
+QByteArray TestComSet::settingsFile() const
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+template<typename T> T *TestComSet::control(const char *name) const
+{
+    T *found = m_form->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// A click through the window system, which a modal dialog can block.
+void TestComSet::clickInWindow(QWidget *widget, QPoint where)
+{
+    if (where.isNull())
+        where = widget->rect().center();
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), where));
+}
+
+void TestComSet::windowAndControls()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Change Tarvik settings"));
+    QCOMPARE(m_form->size(), QSize(319, 286));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    QCOMPARE(m_form->windowModality(), Qt::WindowModal);
+
+    auto *ports = control<RadioGroup>("ComPortRadio");
+    QCOMPARE(ports->title(), QStringLiteral("Current COM Port"));
+    QStringList captions;
+    for (QRadioButton *button : ports->items())
+        captions << button->text();
+    QCOMPARE(captions, QStringList({"COM 1", "COM 2", "COM 3", "COM 4"}));
+    QCOMPARE(ports->itemIndex(), 0);
+    auto *speeds = control<RadioGroup>("BaudRateRadio");
+    QCOMPARE(speeds->title(), QStringLiteral("Baud Rate"));
+    captions.clear();
+    for (QRadioButton *button : speeds->items())
+        captions << button->text();
+    QCOMPARE(captions, QStringList({"1200", "2400", "4800", "9600"}));
+    QCOMPARE(speeds->itemIndex(), 3);
+
+    QCOMPARE(control<QCheckBox>("CharSetCheck")->text(), QStringLiteral("Character set always on top"));
+    QVERIFY(control<QCheckBox>("CharSetCheck")->isChecked());
+    QCOMPARE(control<QCheckBox>("ShowSetStart")->text(), QStringLiteral("Show Character set at start"));
+    QVERIFY(control<QCheckBox>("ShowSetStart")->isChecked());
+    QCOMPARE(control<QLabel>("DefDirLabel")->text(), QStringLiteral("Default directory:"));
+    QCOMPARE(control<QLineEdit>("DefDirEdit")->maxLength(), 32767);
+    QCOMPARE(control<QToolButton>("BrowseButton")->text(), QStringLiteral("Browse"));
+    QVERIFY(!control<QToolButton>("BrowseButton")->icon().isNull());
+    QVERIFY(control<QTreeView>("DirectoryListBox1")->isHidden());
+    QCOMPARE(control<QPushButton>("DefShortCuts")->text(), QStringLiteral("Shortcuts..."));
+    QCOMPARE(control<QPushButton>("ComCancel")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(control<QPushButton>("ComOK")->text(), QStringLiteral("OK"));
+    QVERIFY(control<QPushButton>("ComOK")->isDefault());
+    for (const char *name : {"DefShortCuts", "ComCancel", "ComOK"})
+        QVERIFY(!control<QPushButton>(name)->icon().isNull());
+
+    for (const char *name : {"ComPortRadio", "BaudRateRadio", "CharSetCheck", "ShowSetStart",
+                             "DefDirLabel", "BrowseButton"}) {
+        const QFont font = control<QWidget>(name)->font();
+        QCOMPARE(font.family(), QStringLiteral("Arial"));
+        QCOMPARE(font.pixelSize(), 12);
+    }
+    for (const char *name : {"DefDirEdit", "DirectoryListBox1"}) {
+        const QFont font = control<QWidget>(name)->font();
+        QCOMPARE(font.family(), QStringLiteral("Arial"));
+        QCOMPARE(font.pixelSize(), 13);
+    }
+}
+
+void TestComSet::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("ComPortRadio") << "ComPortRadio" << QRect(24, 16, 113, 121);
+    QTest::newRow("BaudRateRadio") << "BaudRateRadio" << QRect(208, 16, 89, 121);
+    QTest::newRow("CharSetCheck") << "CharSetCheck" << QRect(24, 152, 169, 17);
+    QTest::newRow("ShowSetStart") << "ShowSetStart" << QRect(24, 176, 169, 17);
+    QTest::newRow("DefDirEdit") << "DefDirEdit" << QRect(120, 198, 113, 18);
+    QTest::newRow("BrowseButton") << "BrowseButton" << QRect(240, 197, 73, 25);
+    QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(24, 144, 209, 89);
+    QTest::newRow("DefShortCuts") << "DefShortCuts" << QRect(8, 240, 105, 33);
+    QTest::newRow("ComCancel") << "ComCancel" << QRect(120, 240, 89, 33);
+    QTest::newRow("ComOK") << "ComOK" << QRect(216, 240, 89, 33);
+}
+
+void TestComSet::controlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QCOMPARE(control<QWidget>(name.toLatin1().constData())->geometry(), geometry);
+    QCOMPARE(control<QLabel>("DefDirLabel")->pos(), QPoint(24, 200));
+}
+
+void TestComSet::tabOrder()
+{
+    const QStringList expected{"ComPortRadio", "BaudRateRadio", "ComOK", "ComCancel",
+                               "CharSetCheck", "ShowSetStart", "DefShortCuts", "DefDirEdit",
+                               "DirectoryListBox1"};
+    QStringList order;
+    QWidget *widget = item(control<RadioGroup>("ComPortRadio"), 0);
+    for (int steps = 0; steps < 40; ++steps) {
+        QWidget *named = widget;
+        if (qobject_cast<QRadioButton *>(widget))
+            named = widget->parentWidget();
+        if (widget->focusPolicy() & Qt::TabFocus
+            && (order.isEmpty() || order.constLast() != named->objectName()))
+            order << named->objectName();
+        widget = widget->nextInFocusChain();
+    }
+    order = order.mid(0, expected.size());
+    QCOMPARE(order, expected);
+}
+
+void TestComSet::okStoresAndWritesPortAndSpeed()
+{
+    m_form->DefaultDir = QStringLiteral("/old");
+    runCycle([this] {
+        QVERIFY(item(m_form->ComPortRadio, 0)->isChecked());
+        QVERIFY(item(m_form->BaudRateRadio, 3)->isChecked());
+        QTest::mouseClick(item(m_form->ComPortRadio, 2), Qt::LeftButton);
+        QTest::mouseClick(item(m_form->BaudRateRadio, 1), Qt::LeftButton);
+        m_form->DefDirEdit->setText(QStringLiteral("/new"));
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    QCOMPARE(m_form->ComPort, quint8(2));
+    QCOMPARE(m_form->BaudRate, quint8(1));
+    QCOMPARE(m_form->DefaultDir, QStringLiteral("/new"));
+    const ProfileFile profile(settingsPath());
+    QCOMPARE(profile.readInteger("Settings", "ComPort", -1), 2);
+    QCOMPARE(profile.readInteger("Settings", "BaudRate", -1), 1);
+    QCOMPARE(settingsFile(),
+             QByteArray("[Settings]\nComPort=2\nBaudRate=1\nCharsOnTop=1\nShowSetStart=1\n"));
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestComSet::cancelKeepsThePort()
+{
+    m_form->ComPort = 1;
+    m_form->BaudRate = 2;
+    runCycle([this] {
+        QVERIFY(item(m_form->ComPortRadio, 1)->isChecked());
+        QVERIFY(item(m_form->BaudRateRadio, 2)->isChecked());
+        QTest::mouseClick(item(m_form->ComPortRadio, 3), Qt::LeftButton);
+        QTest::mouseClick(item(m_form->BaudRateRadio, 0), Qt::LeftButton);
+        QTest::mouseClick(m_form->ComCancel, Qt::LeftButton);
+    });
+    QCOMPARE(m_form->ComPort, quint8(1));
+    QCOMPARE(m_form->BaudRate, quint8(2));
+    QVERIFY(!QFile::exists(settingsPath()));
+    int shownPort = -1;
+    runCycle([&] { shownPort = m_form->ComPortRadio->itemIndex(); });
+    QCOMPARE(shownPort, 1);
+}
+
+void TestComSet::closingLikeCancel_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("window close") << false;
+}
+
+void TestComSet::closingLikeCancel()
+{
+    QFETCH(bool, escape);
+    bool closed = false;
+    runCycle([&] {
+        QTest::mouseClick(item(m_form->ComPortRadio, 3), Qt::LeftButton);
+        if (escape)
+            QTest::keyClick(m_form, Qt::Key_Escape);
+        else
+            m_form->close();
+        closed = !m_form->isVisible();
+    });
+    QVERIFY(closed);
+    QCOMPARE(m_form->ComPort, quint8(0));
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestComSet::checkBoxesActAtOnceAndAreWrittenOnOk()
+{
+    runCycle([this] {
+        QTest::mouseClick(m_form->CharSetCheck, Qt::LeftButton);
+        QTest::mouseClick(m_form->ShowSetStart, Qt::LeftButton);
+        QTest::mouseClick(m_form->ComCancel, Qt::LeftButton);
+    });
+    QVERIFY(!m_form->CharSetCheck->isChecked());
+    QVERIFY(!m_form->ShowSetStart->isChecked());
+    QVERIFY(!QFile::exists(settingsPath()));
+
+    runCycle([this] { QTest::mouseClick(m_form->ComOK, Qt::LeftButton); });
+    const ProfileFile profile(settingsPath());
+    QCOMPARE(profile.readInteger("Settings", "CharsOnTop", -1), 0);
+    QCOMPARE(profile.readInteger("Settings", "ShowSetStart", -1), 0);
+}
+
+void TestComSet::defaultDirectoryIsReloadedOnEveryShowing()
+{
+    m_form->DefaultDir = QStringLiteral("/first");
+    QString shown;
+    runCycle([&] {
+        shown = m_form->DefDirEdit->text();
+        m_form->DefDirEdit->setText(QStringLiteral("/typed"));
+    });
+    QCOMPARE(shown, QStringLiteral("/first"));
+    QCOMPARE(m_form->DefaultDir, QStringLiteral("/first"));
+    runCycle([&] { shown = m_form->DefDirEdit->text(); });
+    QCOMPARE(shown, QStringLiteral("/first"));
+}
+
+void TestComSet::defaultDirectoryIsKeptUpTo255Characters()
+{
+    const QString typed = QString(300, QLatin1Char('d'));
+    runCycle([&] {
+        m_form->DefDirEdit->setText(typed);
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    QCOMPARE(m_form->DefaultDir, typed.left(255));
+    QVERIFY(!settingsFile().contains("DefaultDir"));
+}
+
+void TestComSet::browseTogglesThePicker()
+{
+    const QString start = m_dir->path();
+    QVERIFY(QDir(start).mkdir(QStringLiteral("chosen")));
+    const QString chosen = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("chosen")));
+    auto *picker = control<QTreeView>("DirectoryListBox1");
+    auto *model = qobject_cast<QFileSystemModel *>(picker->model());
+    QVERIFY(model);
+    bool escapeLeftItOpen = false;
+    runCycle([&] {
+        m_form->DefDirEdit->setText(start);
+        QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(model->filePath(picker->currentIndex()), start);
+        QCOMPARE(m_form->BrowseButton->text(), QStringLiteral("OK"));
+        QVERIFY(!m_form->ComOK->isEnabled());
+        QVERIFY(!m_form->ComCancel->isEnabled());
+        QVERIFY(!m_form->DefShortCuts->isEnabled());
+        QTest::keyClick(m_form, Qt::Key_Escape);
+        QTest::keyClick(m_form, Qt::Key_Return);
+        escapeLeftItOpen = m_form->isVisible();
+
+        picker->setCurrentIndex(model->index(m_dir->filePath(QStringLiteral("chosen"))));
+        QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
+        QVERIFY(picker->isHidden());
+        QCOMPARE(m_form->DefDirEdit->text(), chosen);
+        QCOMPARE(m_form->BrowseButton->text(), QStringLiteral("Browse"));
+        QVERIFY(m_form->ComOK->isEnabled());
+        QVERIFY(m_form->ComCancel->isEnabled());
+        QVERIFY(m_form->DefShortCuts->isEnabled());
+        QTest::mouseClick(m_form->ComCancel, Qt::LeftButton);
+    });
+    QVERIFY(escapeLeftItOpen);
+    QCOMPARE(m_form->DefaultDir, QString());
+}
+
+void TestComSet::missingDirectoryChangesNothing()
+{
+    const QString missing = m_dir->filePath(QStringLiteral("missing"));
+    runCycle([&] {
+        m_form->DefDirEdit->setText(missing);
+        QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
+        QVERIFY(m_form->DirectoryListBox1->isHidden());
+        QCOMPARE(m_form->BrowseButton->text(), QStringLiteral("Browse"));
+        QVERIFY(m_form->ComOK->isEnabled());
+        QVERIFY(m_form->ComCancel->isEnabled());
+        QVERIFY(m_form->DefShortCuts->isEnabled());
+        QCOMPARE(m_form->DefDirEdit->text(), missing);
+    });
+    QCOMPARE(m_dialogs->boxTexts(),
+             QStringList(QStringLiteral("The directory %1 does not exist.").arg(missing)));
+    QCOMPARE(m_dialogs->boxes.constFirst().icon, BoxIcon::Stop);
+}
+
+void TestComSet::pickerStaysOpenAfterClosingFromTheWindow()
+{
+    runCycle([this] {
+        m_form->DefDirEdit->clear();
+        QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
+        m_form->close();
+    });
+    bool stillOpen = false;
+    runCycle([&] {
+        stillOpen = m_form->DirectoryListBox1->isVisible()
+                    && m_form->BrowseButton->text() == QStringLiteral("OK")
+                    && !m_form->ComOK->isEnabled() && !m_form->ComCancel->isEnabled()
+                    && !m_form->DefShortCuts->isEnabled();
+    });
+    QVERIFY(stillOpen);
+}
+
+void TestComSet::failedWriteIsShownAndTheValuesStay()
+{
+    const QString unwritable = m_dir->filePath(QStringLiteral("no/such/dir/TARVIK.INI"));
+    QTimer::singleShot(0, m_form, [this] {
+        QTest::mouseClick(item(m_form->ComPortRadio, 3), Qt::LeftButton);
+        m_form->DefDirEdit->setText(QStringLiteral("/kept"));
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    m_form->editSettings(unwritable, *m_dialogs, *m_shortCuts);
+    QCOMPARE(m_dialogs->boxTexts(), QStringList(QStringLiteral("Unable to write to %1.").arg(unwritable)));
+    QCOMPARE(m_dialogs->boxes.constFirst().caption, QStringLiteral("Tarvik for Windows"));
+    QCOMPARE(m_form->ComPort, quint8(3));
+    QCOMPARE(m_form->DefaultDir, QStringLiteral("/kept"));
+}
+
+// The dialog is modal to the frame only: the frame takes no clicks, but the
+// shortcut dialog opened from it and the palette do.
+void TestComSet::shortCutsOpensTheShortCutDialogAndThePaletteFillsIt()
+{
+    auto *frameButton = new QPushButton(QStringLiteral("frame"), m_frame.get());
+    int frameClicks = 0;
+    connect(frameButton, &QPushButton::clicked, this, [&] { ++frameClicks; });
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    int frameRaised = 0;
+    auto *palette = new TShowChars(
+        *m_dialogs, [] { return nullptr; }, *m_shortCuts, [&] { ++frameRaised; }, m_frame.get());
+    auto *command = new QAction(m_frame.get());
+    command->setCheckable(true);
+    palette->ShowCharacters1Click(command, true);
+    QVERIFY(QTest::qWaitForWindowExposed(palette));
+
+    QString typed;
+    bool shortCutsShown = false;
+    bool shortCutsClosed = false;
+    runCycle([&] {
+        clickInWindow(frameButton);
+        clickInWindow(m_form->DefShortCuts);
+        shortCutsShown = m_shortCuts->isVisible() && !m_shortCuts->testAttribute(Qt::WA_QuitOnClose);
+        QVERIFY(QTest::qWaitForWindowExposed(m_shortCuts));
+        QTableWidget *grid = palette->StringGrid1;
+        clickInWindow(grid->viewport(), grid->visualRect(grid->model()->index(4, 1)).center());
+        typed = m_shortCuts->shortCutText()->text();
+        clickInWindow(m_shortCuts->findChild<QPushButton *>(QStringLiteral("DoneButton")));
+        shortCutsClosed = !m_shortCuts->isVisible();
+        clickInWindow(m_form->ComCancel);
+    });
+    QVERIFY(shortCutsShown);
+    QVERIFY(shortCutsClosed);
+    QCOMPARE(typed, QStringLiteral("A"));
+    QCOMPARE(frameClicks, 0);
+    QCOMPARE(frameRaised, 0);
+    QVERIFY(!m_form->isVisible());
+    clickInWindow(frameButton);
+    QCOMPARE(frameClicks, 1);
+}
+
+QTEST_MAIN(TestComSet)
+#include "tst_comset.moc"

@@ -1,0 +1,68 @@
+#ifndef TARVIK_CHARSET_H
+#define TARVIK_CHARSET_H
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QTableWidget;
+class TShortCuts;
+class UserDialogs;
+
+// Whether a window stays above all other windows or is stacked normally.
+enum class PaletteStyle { Normal, StayOnTop };
+
+// The character palette "HP48 Character Set": all 256 calculator codes in a
+// 16 x 16 grid drawn in the calculator font; code 16 * row + column in each
+// cell. A click types the character into the shortcut dialog's text box while
+// that dialog is visible, otherwise into the active editor window, through
+// the clipboard. It has no close box: the frame's Show Characters command
+// shows and hides it.
+class TShowChars : public QWidget
+{
+    Q_OBJECT
+public:
+    // activeEditorText gives the active editor window's text control, or
+    // null when the frame has no editor window. bringFrameToFront shows,
+    // raises and activates the frame, so that the keyboard goes back to the
+    // active editor window.
+    TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEditorText,
+               TShortCuts &shortCuts, std::function<void()> bringFrameToFront,
+               QWidget *parent = nullptr);
+
+    // The frame's Show Characters command: hides a shown palette, or shows a
+    // hidden one on top of the other windows when charsOnTop is set. The
+    // command's check mark follows.
+    void ShowCharacters1Click(QAction *ShowCharacters1, bool charsOnTop);
+
+    PaletteStyle formStyle() const;
+    void setFormStyle(PaletteStyle style);
+
+    QTableWidget *StringGrid1 = nullptr;
+    // Where the mouse was last pressed in the grid, in the grid's viewport
+    // coordinates; the click inserts the character of the cell there.
+    QPoint LastMouseDown;
+    // The style to go back to when the shortcut dialog closes.
+    PaletteStyle SavedPaletteStyle = PaletteStyle::StayOnTop;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void StringGrid1MouseDown(const QPoint &point);
+    void StringGrid1DblClick();
+    void checkFont();
+    void shortCutsShown();
+    void shortCutsClosed();
+
+    UserDialogs &m_dialogs;
+    std::function<QWidget *()> m_activeEditorText;
+    TShortCuts &m_shortCuts;
+    std::function<void()> m_bringFrameToFront;
+};
+
+#endif

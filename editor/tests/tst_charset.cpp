@@ -1,0 +1,400 @@
+#include "charset.h"
+
+#include "calcfont.h"
+#include "calctextedit.h"
+#include "hpcharset.h"
+#include "scripteddialogs.h"
+#include "shrtcuts.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+// The palette between a stand-in frame with one optional editor and a real
+// shortcut dialog.
+class TestCharset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowAndGrid();
+    void everyCodeHasItsCell();
+    void clickTypesIntoTheActiveEditor_data();
+    void clickTypesIntoTheActiveEditor();
+    void codeZeroLeavesAnEmptyClipboardText();
+    void formerClipboardTextComesBack();
+    void theCellComesFromTheLastMousePress();
+    void doubleClickTypesTwice();
+    void shortCutDialogTakesTheCharacter();
+    void shortCutDialogKeepsItsLimit();
+    void withoutEditorNothingChanges();
+    void commandShowsAndHides();
+    void styleFollowsCharsOnTop_data();
+    void styleFollowsCharsOnTop();
+    void shortCutDialogTakesTheStayOnTopStyle_data();
+    void shortCutDialogTakesTheStayOnTopStyle();
+    void hiddenPaletteFollowsTheShortCutDialogToo();
+    void windowIsNotTiedToTheFrame();
+    void missingFontIsReported();
+    void presentFontIsNotReported();
+
+private:
+    QTableWidget *grid() const { return m_palette->StringGrid1; }
+    QPoint cellCentre(int row, int column) const;
+    void clickCell(int row, int column);
+    void showPalette(bool charsOnTop);
+    static bool windowStaysOnTop(QWidget *window);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<QWidget> m_frame;
+    CalcTextEdit *m_editor = nullptr; // null: the frame has no editor window
+    TShortCuts *m_shortCuts = nullptr;
+    TShowChars *m_palette = nullptr;
+    QAction *m_command = nullptr;
+    int m_frameRaised = 0;
+};
+
+void TestCharset::initTestCase()
+{
+    QVERIFY(registerCalculatorFont());
+}
+
+void TestCharset::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_frame = std::make_unique<QWidget>();
+    m_editor = new CalcTextEdit(m_frame.get());
+    m_shortCuts = new TShortCuts(m_dir->path() + QLatin1Char('/'), *m_dialogs, m_frame.get());
+    m_frameRaised = 0;
+    m_palette = new TShowChars(
+        *m_dialogs, [this]() -> QWidget * { return m_editor; }, *m_shortCuts,
+        [this] { ++m_frameRaised; }, m_frame.get());
+    m_command = new QAction(QStringLiteral("Show Characters"), m_frame.get());
+    m_command->setCheckable(true);
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestCharset::cleanup()
+{
+    m_frame.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+QPoint TestCharset::cellCentre(int row, int column) const
+{
+    return grid()->visualRect(grid()->model()->index(row, column)).center();
+}
+
+void TestCharset::clickCell(int row, int column)
+{
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
+}
+
+void TestCharset::showPalette(bool charsOnTop)
+{
+    m_palette->ShowCharacters1Click(m_command, charsOnTop);
+    QVERIFY(QTest::qWaitForWindowExposed(m_palette));
+}
+
+bool TestCharset::windowStaysOnTop(QWidget *window)
+{
+    return window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TestCharset::windowAndGrid()
+{
+    QCOMPARE(m_palette->windowTitle(), QStringLiteral("HP48 Character Set"));
+    QCOMPARE(m_palette->size(), QSize(240, 240));
+    QCOMPARE(m_palette->windowType(), Qt::Window);
+    const Qt::WindowFlags flags = m_palette->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(m_palette->formStyle(), PaletteStyle::StayOnTop);
+    QVERIFY(!m_palette->isVisible());
+
+    QCOMPARE(grid()->objectName(), QStringLiteral("StringGrid1"));
+    QCOMPARE(grid()->geometry(), QRect(0, 0, 241, 241));
+    QCOMPARE(grid()->rowCount(), 16);
+    QCOMPARE(grid()->columnCount(), 16);
+    QVERIFY(grid()->horizontalHeader()->isHidden());
+    QVERIFY(grid()->verticalHeader()->isHidden());
+    QCOMPARE(grid()->frameShape(), QFrame::NoFrame);
+    QCOMPARE(grid()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(grid()->showGrid());
+    // Each cell is 14 x 14 pixels with the 1-pixel grid line after it; the
+    // 16 of them fill the window exactly.
+    for (int i = 0; i < 16; ++i) {
+        QCOMPARE(grid()->columnWidth(i), 15);
+        QCOMPARE(grid()->rowHeight(i), 15);
+    }
+    QCOMPARE(grid()->visualRect(grid()->model()->index(15, 15)), QRect(225, 225, 14, 14));
+    QCOMPARE(grid()->toolTip(), QStringLiteral("HP48 Character Set"));
+    QCOMPARE(grid()->font().pixelSize(), 12);
+    QCOMPARE(QFontInfo(grid()->font()).family(), QStringLiteral("ZU48Zuro"));
+    QVERIFY(QFontInfo(grid()->font()).fixedPitch());
+    QCOMPARE(m_palette->focusWidget(), grid());
+    QCOMPARE(m_palette->LastMouseDown, QPoint(0, 0));
+}
+
+void TestCharset::everyCodeHasItsCell()
+{
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const QTableWidgetItem *cell = grid()->item(row, column);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(), QString(hpCharToUnicode(quint8(16 * row + column))));
+            QVERIFY(!(cell->flags() & Qt::ItemIsEditable));
+        }
+    }
+}
+
+void TestCharset::clickTypesIntoTheActiveEditor_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::newRow("row 4, column 1: A") << 4 << 1 << QByteArray("A");
+    QTest::newRow("pi") << 8 << 7 << QByteArray("\x87");
+    QTest::newRow("code 255") << 15 << 15 << QByteArray("\xff");
+    QTest::newRow("ellipsis") << 1 << 15 << QByteArray("\x1f");
+}
+
+void TestCharset::clickTypesIntoTheActiveEditor()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QByteArray, typed);
+    m_editor->setCalculatorBytes("xy");
+    m_editor->moveCursor(QTextCursor::NextCharacter);
+    clickCell(row, column);
+    QCOMPARE(m_editor->calculatorBytes(), "x" + typed + "y");
+    QCOMPARE(m_frameRaised, 1);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+    QCOMPARE(m_palette->LastMouseDown, cellCentre(row, column));
+}
+
+void TestCharset::codeZeroLeavesAnEmptyClipboardText()
+{
+    m_editor->setCalculatorBytes("ab");
+    clickCell(0, 0);
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray("ab"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestCharset::formerClipboardTextComesBack()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    clickCell(4, 1);
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray("A"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void TestCharset::theCellComesFromTheLastMousePress()
+{
+    // A press on one cell and a release on another raises no click; the
+    // next click's character is that of its own press.
+    QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, cellCentre(4, 2));
+    QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, cellCentre(5, 2));
+    QCOMPARE(m_palette->LastMouseDown, cellCentre(4, 2));
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray());
+    clickCell(6, 1);
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray("a"));
+}
+
+void TestCharset::doubleClickTypesTwice()
+{
+    showPalette(true);
+    // Through the window system, which makes the second click a double-click.
+    const QPoint where = grid()->viewport()->mapTo(m_palette, cellCentre(4, 1));
+    QSignalSpy clicks(grid(), &QTableWidget::cellClicked);
+    QSignalSpy doubleClicks(grid(), &QTableWidget::cellDoubleClicked);
+    QTest::mouseDClick(m_palette->windowHandle(), Qt::LeftButton, {}, where);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(doubleClicks.size(), 1);
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray("AA"));
+    QCOMPARE(m_frameRaised, 2);
+}
+
+void TestCharset::shortCutDialogTakesTheCharacter()
+{
+    m_editor->setCalculatorBytes("text");
+    m_shortCuts->showModeless();
+    QVERIFY(QTest::qWaitForWindowExposed(m_shortCuts));
+    clickCell(4, 1);
+    clickCell(8, 7);
+    QCOMPARE(m_shortCuts->shortCutText()->text(), QStringLiteral("A") + hpCharToUnicode(0x87));
+    QCOMPARE(m_shortCuts->focusWidget(), m_shortCuts->shortCutText());
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray("text"));
+    QCOMPARE(m_frameRaised, 0);
+    QVERIFY(m_shortCuts->isVisible());
+}
+
+void TestCharset::shortCutDialogKeepsItsLimit()
+{
+    m_shortCuts->showModeless();
+    const QString full(20, QLatin1Char('x'));
+    m_shortCuts->shortCutText()->setText(full);
+    clickCell(4, 1);
+    QCOMPARE(m_shortCuts->shortCutText()->text(), full);
+}
+
+void TestCharset::withoutEditorNothingChanges()
+{
+    m_editor = nullptr;
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    clickCell(4, 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    QCOMPARE(m_shortCuts->shortCutText()->text(), QString());
+    QCOMPARE(m_frameRaised, 0);
+}
+
+void TestCharset::commandShowsAndHides()
+{
+    const QPoint place(300, 160);
+    m_palette->move(place);
+    m_palette->ShowCharacters1Click(m_command, true);
+    QVERIFY(m_palette->isVisible());
+    QVERIFY(m_command->isChecked());
+    QCOMPARE(m_palette->pos(), place);
+    m_palette->ShowCharacters1Click(m_command, true);
+    QVERIFY(!m_palette->isVisible());
+    QVERIFY(!m_command->isChecked());
+    QCOMPARE(m_palette->pos(), place);
+    m_palette->ShowCharacters1Click(m_command, false);
+    QVERIFY(m_palette->isVisible());
+    QVERIFY(m_command->isChecked());
+}
+
+void TestCharset::styleFollowsCharsOnTop_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("charsOnTop");
+    QTest::newRow("on top") << false << true;
+    QTest::newRow("normal") << true << false;
+    QTest::newRow("on top again") << true << true;
+    QTest::newRow("normal again") << false << false;
+}
+
+// The command sets the style anew each time it shows the palette; a change
+// of the setting reaches a palette already shown only then.
+void TestCharset::styleFollowsCharsOnTop()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, charsOnTop);
+    showPalette(before);
+    m_palette->ShowCharacters1Click(m_command, charsOnTop);
+    QVERIFY(!m_palette->isVisible());
+    QCOMPARE(windowStaysOnTop(m_palette), before);
+    showPalette(charsOnTop);
+    QVERIFY(m_palette->isVisible());
+    QCOMPARE(m_palette->formStyle(), charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal);
+    QCOMPARE(windowStaysOnTop(m_palette), charsOnTop);
+}
+
+void TestCharset::shortCutDialogTakesTheStayOnTopStyle_data()
+{
+    QTest::addColumn<bool>("charsOnTop");
+    QTest::newRow("on top") << true;
+    QTest::newRow("normal") << false;
+}
+
+void TestCharset::shortCutDialogTakesTheStayOnTopStyle()
+{
+    QFETCH(bool, charsOnTop);
+    const PaletteStyle style = charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal;
+    const QPoint place(310, 170);
+    m_palette->move(place);
+    showPalette(charsOnTop);
+    m_shortCuts->showModeless();
+    QCOMPARE(m_palette->SavedPaletteStyle, style);
+    QCOMPARE(m_palette->formStyle(), PaletteStyle::Normal);
+    QVERIFY(!windowStaysOnTop(m_palette));
+    QVERIFY(m_palette->isVisible());
+
+    m_shortCuts->close();
+    QCOMPARE(m_palette->formStyle(), style);
+    QCOMPARE(windowStaysOnTop(m_palette), charsOnTop);
+    QVERIFY(m_palette->isVisible());
+    QVERIFY(m_command->isChecked());
+    QCOMPARE(m_palette->pos(), place);
+}
+
+void TestCharset::hiddenPaletteFollowsTheShortCutDialogToo()
+{
+    m_shortCuts->showModeless();
+    QCOMPARE(m_palette->formStyle(), PaletteStyle::Normal);
+    QVERIFY(!m_palette->isVisible());
+    m_shortCuts->close();
+    QCOMPARE(m_palette->formStyle(), PaletteStyle::StayOnTop);
+    QVERIFY(!m_palette->isVisible());
+}
+
+// Tied to the frame, the window manager would keep the palette above the
+// frame whatever its style, and a dialog modal to the frame would block it.
+// Untied, it must not keep the program running when the frame closes.
+void TestCharset::windowIsNotTiedToTheFrame()
+{
+    m_frame->show();
+    QCOMPARE(m_palette->parentWidget(), m_frame.get());
+    QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
+    QVERIFY(!m_palette->testAttribute(Qt::WA_QuitOnClose));
+    showPalette(true);
+    QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
+    m_palette->ShowCharacters1Click(m_command, false);
+    showPalette(false);
+    QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
+    m_shortCuts->showModeless();
+    m_shortCuts->close();
+    QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
+}
+
+void TestCharset::missingFontIsReported()
+{
+    // As the system draws the grid when the program's own font is missing.
+    QFont substitute(QStringLiteral("DejaVu Sans"));
+    substitute.setPixelSize(12);
+    grid()->setFont(substitute);
+    QVERIFY(QFontInfo(grid()->font()).family() != QStringLiteral("ZU48Zuro"));
+    clickCell(4, 1);
+    clickCell(4, 2);
+    QCOMPARE(m_dialogs->boxes.size(), 2);
+    const MessageBoxRequest &box = m_dialogs->boxes.constFirst();
+    QCOMPARE(box.caption, QStringLiteral("Tarvik font not found!"));
+    QCOMPARE(box.text, QStringLiteral("Please exit and install the Tarvik\rfont from Windows control panel."));
+    QCOMPARE(box.buttons, BoxButtons::Ok);
+    QCOMPARE(box.owner, m_palette);
+    // And the characters are still typed.
+    QCOMPARE(m_editor->calculatorBytes(), QByteArray("AB"));
+}
+
+void TestCharset::presentFontIsNotReported()
+{
+    m_editor = nullptr;
+    clickCell(4, 1);
+    m_editor = new CalcTextEdit(m_frame.get());
+    clickCell(4, 1);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+QTEST_MAIN(TestCharset)
+#include "tst_charset.moc"

@@ -85,9 +85,10 @@ public:
 
 } // namespace
 
-TComSettingsForm::TComSettingsForm(QWidget *parent)
+TComSettingsForm::TComSettingsForm(UserDialogs &dialogs, TShortCuts &shortCuts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_dialogs(dialogs), m_shortCuts(shortCuts)
 {
     setObjectName(QStringLiteral("ComSettingsForm"));
     setWindowTitle(QStringLiteral("Change Tarvik settings"));
@@ -179,17 +180,11 @@ void TComSettingsForm::createControls()
     connect(ComOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TComSettingsForm::editSettings(const QString &settingsFileName, UserDialogs &dialogs,
-                                    TShortCuts &shortCuts)
+void TComSettingsForm::editSettings(const QString &settingsFileName)
 {
     ComPortRadio->setItemIndex(ComPort);
     BaudRateRadio->setItemIndex(BaudRate);
-    m_dialogs = &dialogs;
-    m_shortCuts = &shortCuts;
-    const int result = exec();
-    m_dialogs = nullptr;
-    m_shortCuts = nullptr;
-    if (result != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return;
 
     ComPort = static_cast<quint8>(ComPortRadio->itemIndex());
@@ -200,7 +195,7 @@ void TComSettingsForm::editSettings(const QString &settingsFileName, UserDialogs
     const Status written = writeDialogSettings(profile, ComPort, BaudRate,
                                                CharSetCheck->isChecked(), ShowSetStart->isChecked());
     if (!written.isOk())
-        showErrorBox(dialogs, written.errorText(), parentWidget());
+        showErrorBox(m_dialogs, written.errorText(), parentWidget());
 }
 
 void TComSettingsForm::showEvent(QShowEvent *event)
@@ -235,9 +230,7 @@ void TComSettingsForm::BrowseButtonClick()
         if (!typed.isEmpty()) {
             const QFileInfo directory(typed);
             if (!directory.isDir()) {
-                if (m_dialogs)
-                    showErrorBox(*m_dialogs,
-                                 QStringLiteral("The directory %1 does not exist").arg(typed), this);
+                showErrorBox(m_dialogs, QStringLiteral("The directory %1 does not exist").arg(typed), this);
                 return;
             }
             setPickerDirectory(directory.absoluteFilePath());
@@ -256,11 +249,9 @@ void TComSettingsForm::BrowseButtonClick()
 
 void TComSettingsForm::DefShortCutsClick()
 {
-    if (!m_shortCuts)
-        return;
     // This dialog blocks its parent window and whatever is tied to it.
-    untieFromParentWindow(m_shortCuts);
-    m_shortCuts->showModeless();
+    untieFromParentWindow(&m_shortCuts);
+    m_shortCuts.showModeless();
 }
 
 QString TComSettingsForm::pickerDirectory() const

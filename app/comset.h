@@ -29,14 +29,15 @@ class TComSettingsForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TComSettingsForm(QWidget *parent = nullptr);
+    // shortCuts: the dialog that "Shortcuts..." opens.
+    TComSettingsForm(UserDialogs &dialogs, TShortCuts &shortCuts, QWidget *parent = nullptr);
 
     // The frame's Setup command: loads the radio groups, shows the dialog
     // modally and on OK takes the port, the speed and the default directory
     // over and writes "ComPort", "BaudRate", "CharsOnTop" and "ShowSetStart"
     // to the settings file. A failed write is shown in the error box; the
-    // values taken over stay. "Shortcuts..." opens shortCuts.
-    void editSettings(const QString &settingsFileName, UserDialogs &dialogs, TShortCuts &shortCuts);
+    // values taken over stay.
+    void editSettings(const QString &settingsFileName);
 
     quint8 ComPort = 0;  // index into the port table, 0 = COM1
     quint8 BaudRate = 3; // index into the speed table, 3 = 9600
@@ -67,9 +68,8 @@ private:
     void setPickerDirectory(const QString &path);
 
     QFileSystemModel *m_directories = nullptr;
-    // What the edit cycle works with, set while it runs.
-    UserDialogs *m_dialogs = nullptr;
-    TShortCuts *m_shortCuts = nullptr;
+    UserDialogs &m_dialogs;
+    TShortCuts &m_shortCuts;
 };
 
 #endif

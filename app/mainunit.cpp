@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "capture.h"
+#include "charset.h"
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "comset.h"
@@ -360,11 +361,13 @@ void TMainForm::CaptureHPprintoutClick()
 
 void TMainForm::ShowCharacters1Click()
 {
+    m_forms.ShowChars->ShowCharacters1Click(ShowCharacters1,
+                                            m_forms.ComSettingsForm->CharSetCheck->isChecked());
 }
 
 void TMainForm::Settings1Click()
 {
-    m_forms.ShortCuts->showModeless();
+    m_forms.ComSettingsForm->editSettings(settingsFileName());
 }
 
 void TMainForm::Tile1Click()
@@ -444,16 +447,20 @@ void TMainForm::LoadSettings()
     form->BaudRate = settings.BaudRate;
     form->CharSetCheck->setChecked(settings.CharsOnTop);
     setOuterGeometry(this, settings.positions.main);
+    m_forms.ShowChars->move(settings.positions.chars);
     m_forms.ShortCuts->move(settings.positions.shortCuts);
     form->move(settings.positions.settings);
     form->DefaultDir = settings.DefaultDir;
     form->ShowSetStart->setChecked(settings.ShowSetStart);
+    if (settings.ShowSetStart)
+        ShowCharacters1Click();
 }
 
 void TMainForm::SaveSettings()
 {
     WindowPositions positions;
     positions.main = outerNormalGeometry(this);
+    positions.chars = m_forms.ShowChars->pos();
     positions.shortCuts = m_forms.ShortCuts->pos();
     positions.settings = m_forms.ComSettingsForm->pos();
     ProfileFile profile(settingsFileName());

@@ -21,12 +21,14 @@ class TCapturePrinter;
 class TComSettingsForm;
 class TSendToHP;
 class TShortCuts;
+class TShowChars;
 class UserDialogs;
 
 // The long-lived windows the frame opens; created at start behind the splash.
 struct FrameForms
 {
     TShortCuts *ShortCuts = nullptr;
+    TShowChars *ShowChars = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;

@@ -1,9 +1,13 @@
 #include "startup.h"
 
 #include "about.h"
+#include "calctextedit.h"
 #include "capture.h"
+#include "charset.h"
+#include "childfrm.h"
 #include "comport.h"
 #include "comset.h"
+#include "documentcommands.h"
 #include "mainunit.h"
 #include "profile.h"
 #include "sendhp.h"
@@ -24,7 +28,7 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         splash = std::make_unique<TSplashForm>();
         splash->showNow();
     }
-    windows.ComSettingsForm = new TComSettingsForm(frame);
+    windows.ComSettingsForm = new TComSettingsForm(dialogs, *windows.ShortCuts, frame);
     // The port and speed come from the settings, the devices from the
     // settings file's "Ports" section, read afresh at every open.
     TComSettingsForm *settings = windows.ComSettingsForm;
@@ -37,6 +41,19 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
     }, frame);
     windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
     windows.SendToHP = new TSendToHP(*windows.Port, dialogs, programDir, frame);
+    windows.ShowChars = new TShowChars(
+        dialogs,
+        [frame]() -> QWidget * {
+            TChildEditForm *editor = frame->documents().activeEditor();
+            return editor ? editor->Memo1 : nullptr;
+        },
+        *windows.ShortCuts,
+        [frame] {
+            frame->show();
+            frame->raise();
+            frame->activateWindow();
+        },
+        frame);
     windows.AboutBox = new TAboutBox(frame);
     splash.reset();
 
@@ -44,6 +61,7 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
     forms.ShortCuts = windows.ShortCuts;
     forms.CapturePrinter = windows.CapturePrinter;
     forms.SendToHP = windows.SendToHP;
+    forms.ShowChars = windows.ShowChars;
     forms.ComSettingsForm = windows.ComSettingsForm;
     forms.AboutBox = windows.AboutBox;
     frame->setForms(forms);

@@ -12,6 +12,7 @@ class TSendToHP;
 class TComSettingsForm;
 class TMainForm;
 class TShortCuts;
+class TShowChars;
 class UserDialogs;
 
 // The windows that live for the whole run. The frame owns the others.
@@ -23,6 +24,7 @@ struct TarvikWindows
     ComPort *Port = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
+    TShowChars *ShowChars = nullptr;
     TAboutBox *AboutBox = nullptr;
 };
 

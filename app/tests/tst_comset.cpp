@@ -83,7 +83,7 @@ void TestComSet::init()
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_frame = std::make_unique<QWidget>();
     m_shortCuts = new TShortCuts(m_dir->path() + QLatin1Char('/'), *m_dialogs, m_frame.get());
-    m_form = new TComSettingsForm(m_frame.get());
+    m_form = new TComSettingsForm(*m_dialogs, *m_shortCuts, m_frame.get());
 }
 
 void TestComSet::cleanup()
@@ -101,7 +101,7 @@ void TestComSet::runCycle(const std::function<void()> &whileShown)
         if (m_form->isVisible())
             m_form->reject();
     });
-    m_form->editSettings(settingsPath(), *m_dialogs, *m_shortCuts);
+    m_form->editSettings(settingsPath());
 }
 
 QByteArray TestComSet::settingsFile() const
@@ -414,7 +414,7 @@ void TestComSet::failedWriteIsShownAndTheValuesStay()
         m_form->DefDirEdit->setText(QStringLiteral("/kept"));
         QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
     });
-    m_form->editSettings(unwritable, *m_dialogs, *m_shortCuts);
+    m_form->editSettings(unwritable);
     QCOMPARE(m_dialogs->boxTexts(), QStringList(QStringLiteral("Unable to write to %1.").arg(unwritable)));
     QCOMPARE(m_dialogs->boxes.constFirst().caption, QStringLiteral("Tarvik for Windows"));
     QCOMPARE(m_form->ComPort, quint8(3));

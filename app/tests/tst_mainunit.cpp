@@ -1,6 +1,11 @@
 #include "about.h"
 #include "calctextedit.h"
+#include "calcfont.h"
 #include "capture.h"
+#include "charset.h"
+#include "profile.h"
+#include "radiogroup.h"
+#include "shrtcuts.h"
 #include "sendhp.h"
 #include "childfrm.h"
 #include "comset.h"
@@ -20,7 +25,12 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableWidget>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -352,6 +362,55 @@ private slots:
         QVERIFY(help && help->isVisible());
         QCOMPARE(help->toPlainText(), QStringLiteral("Contents"));
         QVERIFY(help->isWindow());
+    }
+
+    // The palette shown at start types into the editor; Setup opens the
+    // settings, Shortcuts... the shortcut dialog, and the palette types there.
+    void paletteAndSettings()
+    {
+        registerCalculatorFont();
+        Fixture f;
+        f.show();
+        TShowChars *palette = f.windows.ShowChars;
+        QVERIFY(palette->isVisible());
+        QVERIFY(f.frame->ShowCharacters1->isChecked());
+        QCOMPARE(palette->pos(), QPoint(290, 153));
+        f.frame->NewFileClick();
+        TChildEditForm *editor = f.editors().at(0);
+        QTableWidget *grid = palette->StringGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(4, 1)).center());
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("A"));
+
+        QString typed;
+        QTimer::singleShot(0, [&] {
+            TComSettingsForm *form = f.windows.ComSettingsForm;
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            QTest::mouseClick(form->DefShortCuts, Qt::LeftButton);
+            QVERIFY(QTest::qWaitForWindowExposed(f.windows.ShortCuts));
+            const QPoint where = grid->viewport()->mapTo(palette, grid->visualRect(grid->model()->index(4, 2)).center());
+            QTest::mouseClick(palette->windowHandle(), Qt::LeftButton, {}, where);
+            typed = f.windows.ShortCuts->shortCutText()->text();
+            f.windows.ShortCuts->close();
+            form->ComPortRadio->items().at(2)->click();
+            form->BaudRateRadio->items().at(1)->click();
+            form->ComOK->click();
+        });
+        f.frame->Settings1Click();
+        QCOMPARE(typed, QStringLiteral("B"));
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("A"));
+        const ProfileFile profile(f.path(QStringLiteral("TARVIK.INI")));
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), -1), 2);
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("BaudRate"), -1), 1);
+        QVERIFY(QFile::exists(f.path(QStringLiteral("TARVIK.SC"))));
+
+        f.frame->ShowCharacters1->trigger();
+        QVERIFY(!palette->isVisible());
+        QVERIFY(!f.frame->ShowCharacters1->isChecked());
+        f.dialogs.boxAnswers = {BoxAnswer::No};
+        f.frame->ExitClick();
+        QCOMPARE(ProfileFile(f.path(QStringLiteral("TARVIK.INI")))
+                     .readInteger(QStringLiteral("WindowPos"), QStringLiteral("CharsLeft"), -1),
+                 290);
     }
 
     void tileStacksTheWindows()

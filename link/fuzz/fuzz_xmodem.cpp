@@ -1,0 +1,215 @@
+// The XModem sender fed a script of receiver bytes, ticks and button clicks.
+// The first byte picks the text's size; each further byte is an answer byte
+// from the receiver (0x00-0xef, or 0xff and the byte after it), a "bytes
+// arrived" step (0xf0-0xf7), a tick (0xf8-0xfb), twenty ticks (0xfc), Abort
+// (0xfd) or Send (0xfe). The sender must only write frames of its image and
+// the single bytes CAN and EOT, get stuck in no loop of steps, wait only in
+// its waiting states, end each transfer in success, time-out or abort with
+// the dialog ready for Send, and start again after every ending.
+#include "xmodem.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+class ScriptLine : public XModemLine
+{
+public:
+    explicit ScriptLine(const TransferImage &image) : m_image(image) {}
+
+    void writeBytes(const QByteArray &bytes) override
+    {
+        if (bytes.size() == 1) {
+            check(bytes.at(0) == Can || bytes.at(0) == Eot);
+        } else {
+            check(bytes.size() == XModemFrameBytes);
+            const quint32 number = quint8(bytes.at(1));
+            bool known = false;
+            for (quint32 n = number == 0 ? 256 : number; n <= m_image.BlockCount && !known; n += 256)
+                known = bytes == xmodemFrame(m_image.bytes, n);
+            check(known);
+        }
+        lastWritten = bytes;
+    }
+
+    int readByte(char &byte) override
+    {
+        if (pending.isEmpty())
+            return 0;
+        byte = pending.at(0);
+        pending.remove(0, 1);
+        readOne = true;
+        return 1;
+    }
+
+    QByteArray pending;
+    QByteArray lastWritten;
+    bool readOne = false;
+
+private:
+    const TransferImage &m_image;
+};
+
+class ScriptEffects : public XModemEffects
+{
+public:
+    explicit ScriptEffects(quint32 blockCount) : m_blockCount(blockCount) {}
+
+    void setStatus(const QString &text) override { status = text; }
+    void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
+    void setAbortEnabled(bool enabled) override { abortEnabled = enabled; }
+    void setCloseEnabled(bool enabled) override { closeEnabled = enabled; }
+    void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
+    void setGaugePosition(quint32 position) override { check(position <= m_blockCount); }
+    void showWarning(const QString &text) override { lastWarning = text; }
+    void beep(unsigned) override {}
+
+    QString status;
+    QString lastWarning;
+    bool sendEnabled = true;
+    bool abortEnabled = false;
+    bool closeEnabled = true;
+    bool timerEnabled = false;
+
+private:
+    quint32 m_blockCount;
+};
+
+bool isWaiting(XModemState state)
+{
+    return state == XModemState::ssWaitFirstNak || state == XModemState::ssWaitBlockAnswer
+        || state == XModemState::ssWaitEotAck;
+}
+
+class Rig
+{
+public:
+    explicit Rig(const TransferImage &image)
+        : m_image(image), line(m_image), effects(image.BlockCount), sender(line, effects)
+    {
+        sender.setImage(m_image);
+    }
+
+    // Steps as the dialog does after an event: on at once while a step got
+    // somewhere. Steps that neither read nor end in a wait are bounded: a
+    // transfer needs a few per block.
+    void run()
+    {
+        const bool wasSending = sender.sending();
+        const quint32 bound = m_image.BlockCount * 4 + 10;
+        quint32 idleSteps = 0;
+        line.readOne = false;
+        while (sender.IdleProc()) {
+            idleSteps = line.readOne ? 0 : idleSteps + 1;
+            line.readOne = false;
+            check(idleSteps <= bound);
+            check(sender.blockNumber() <= m_image.BlockCount + 1);
+        }
+        if (sender.sending()) {
+            check(isWaiting(sender.sendState()));
+            check(line.pending.isEmpty());
+        } else if (wasSending) {
+            checkEnding();
+        }
+    }
+
+    void tick()
+    {
+        if (effects.timerEnabled)
+            sender.TimerProc();
+        run();
+    }
+
+    void abort()
+    {
+        if (!effects.abortEnabled)
+            return;
+        sender.AbortButtonClick();
+        run();
+    }
+
+    void send()
+    {
+        if (!effects.sendEnabled)
+            return;
+        sender.SendButtonClick();
+        check(sender.sending() && sender.sendState() == XModemState::ssWaitFirstNak);
+        check(effects.timerEnabled && effects.abortEnabled && !effects.closeEnabled);
+        run();
+    }
+
+    // No answers any more: a transfer under way times out.
+    void silence()
+    {
+        for (int i = 0; i < 2 * FirstNakTicks && sender.sending(); ++i)
+            tick();
+        check(!sender.sending());
+    }
+
+    TransferImage m_image;
+    ScriptLine line;
+    ScriptEffects effects;
+    XModemSender sender;
+
+private:
+    void checkEnding()
+    {
+        const bool aborted = effects.status == QLatin1String("Aborted") && line.lastWritten == QByteArray(1, Can);
+        const bool timedOut = effects.status.isEmpty()
+            && effects.lastWarning == QLatin1String("TimeOut waiting for receiver...");
+        const bool succeeded = effects.status.startsWith(QLatin1String("Success - "))
+            && effects.status.endsWith(QLatin1String(" cps")) && line.lastWritten == QByteArray(1, Eot);
+        check(aborted || timedOut || succeeded);
+        check(effects.sendEnabled && !effects.abortEnabled && effects.closeEnabled && !effects.timerEnabled);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    QByteArray text(qsizetype(data[0]) * 7, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = char(i * 31 + 7);
+    Rig rig(BuildTransferImage(text));
+
+    for (size_t i = 1; i < size; ++i) {
+        const uint8_t op = data[i];
+        if (op <= 0xef) {
+            rig.line.pending.append(char(op));
+        } else if (op <= 0xf7) {
+            rig.run();
+        } else if (op <= 0xfb) {
+            rig.tick();
+        } else if (op == 0xfc) {
+            for (int n = 0; n < AnswerTicks; ++n)
+                rig.tick();
+        } else if (op == 0xfd) {
+            rig.abort();
+        } else if (op == 0xfe) {
+            rig.send();
+        } else if (i + 1 < size) {
+            rig.line.pending.append(char(data[++i]));
+        }
+    }
+    rig.run();
+    rig.silence();
+
+    // Whatever the ending, Send starts a transfer again.
+    rig.line.pending.clear();
+    rig.send();
+    rig.line.pending.append(Nak);
+    rig.run();
+    check(rig.sender.sendState() == XModemState::ssWaitBlockAnswer && rig.sender.blockNumber() == 1);
+    check(rig.line.lastWritten == xmodemFrame(rig.m_image.bytes, 1));
+    return 0;
+}

@@ -1,7 +1,9 @@
 #include "sendhp.h"
 
+#include "ptyflood.h"
 #include "sendrig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,6 +18,24 @@ namespace {
 QByteArray frameOf(const QByteArray &image, int block)
 {
     return xmodemFrame(image, quint32(block));
+}
+
+// A receiver that answers every whole frame and the EOT with ACK once it is
+// armed, checking each frame against the image.
+void ackEveryFrame(SendRig &rig, const QByteArray &image, const bool &armed, QByteArray &seen)
+{
+    QObject::connect(&rig.pty, &PtyPair::received, [&] {
+        seen += rig.pty.takeReceived();
+        while (armed && (seen.size() >= 132 || seen == QByteArray(1, Eot))) {
+            if (seen.startsWith(Eot)) {
+                seen.remove(0, 1);
+            } else {
+                QCOMPARE(seen.left(132), frameOf(image, quint8(seen.at(1))));
+                seen.remove(0, 132);
+            }
+            rig.pty.write(QByteArray(1, Ack));
+        }
+    });
 }
 
 } // namespace
@@ -34,6 +54,10 @@ private slots:
     void crcRequestThenBadAnswer();
     void lineVanishesMidTransfer();
     void lineVanishesBeforeSend();
+    void floodWhileWaitingForFirstNak();
+    void floodWhileWaitingForBlockAnswer();
+    void unusablePortPathClosesDialog_data();
+    void unusablePortPathClosesDialog();
     void commandDeletesTransferFile();
     void commandCannotWriteFile();
 };
@@ -262,6 +286,107 @@ void TestSendToHP::lineVanishesMidTransfer()
     rig.dialog.CloseButton->click();
     QVERIFY(!rig.dialog.isVisible());
     QCOMPARE(rig.dialogs.boxes.size(), 1);
+}
+
+void TestSendToHP::floodWhileWaitingForFirstNak()
+{
+    SendRig rig;
+    const QByteArray text(200, 'f');
+    QVERIFY(rig.writeTransferFile(text));
+    rig.dialog.show();
+    rig.dialog.BaudRateTimer->setInterval(1);
+    rig.dialog.SendButton->click();
+    PtyFlood flood(rig.pty, noise());
+    flood.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"TimeOut waiting for receiver..."}, 20000);
+    QCOMPARE(rig.pty.takeReceived(), QByteArray());
+    QVERIFY(rig.dialog.SendButton->isEnabled());
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+
+    // The noise still coming is dropped by the next Send, which then sends
+    // the whole text.
+    bool armed = true;
+    QByteArray seen;
+    ackEveryFrame(rig, BuildTransferImage(text).bytes, armed, seen);
+    rig.dialog.BaudRateTimer->setInterval(TickMilliseconds);
+    rig.dialog.SendButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(flood.finished(), 20000);
+    QVERIFY(rig.pty.write(QByteArray(1, Nak)));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")), 20000);
+    QCOMPARE(rig.dialogs.boxes.size(), 1);
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+}
+
+void TestSendToHP::floodWhileWaitingForBlockAnswer()
+{
+    SendRig rig;
+    const QByteArray text(300, 'g');
+    const QByteArray image = BuildTransferImage(text).bytes;
+    QVERIFY(rig.writeTransferFile(text));
+    PtyFlood flood(rig.pty, noise());
+    bool armed = false;
+    QByteArray seen;
+    ackEveryFrame(rig, image, armed, seen);
+    QObject::connect(&rig.pty, &PtyPair::received, [&] {
+        if (!armed && seen.size() == 132)
+            flood.start();
+    });
+    rig.dialog.show();
+    QVERIFY(rig.pty.write(QByteArray(1, Nak)));
+    rig.dialog.SendButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialog.StatusLabel->text(), QStringLiteral("Aborted"), 20000);
+    QCOMPARE(rig.dialogs.boxTexts(), QStringList{"Bad response received..."});
+    QTRY_COMPARE(seen, frameOf(image, 1) + Can);
+    QVERIFY(rig.dialog.SendButton->isEnabled());
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+    QVERIFY(!rig.dialog.BaudRateTimer->isActive());
+
+    seen.clear();
+    armed = true;
+    rig.dialog.SendButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(flood.finished(), 20000);
+    QVERIFY(rig.pty.write(QByteArray(1, Nak)));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")), 20000);
+    QCOMPARE(rig.dialogs.boxes.size(), 1);
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+}
+
+void TestSendToHP::unusablePortPathClosesDialog_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("a directory") << true;
+    QTest::newRow("a regular file") << false;
+}
+
+void TestSendToHP::unusablePortPathClosesDialog()
+{
+    QFETCH(bool, directory);
+    SendRig rig;
+    const QString path = rig.dir.filePath(QStringLiteral("ttyS9"));
+    if (directory) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("not a port") == 10);
+    }
+    rig.settings.devices[0] = path;
+    QVERIFY(rig.writeTransferFile("abc"));
+    rig.dialog.show();
+    QTRY_VERIFY(!rig.dialog.isVisible());
+    QCOMPARE(rig.dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(rig.dialogs.boxes.size(), 2);
+    QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
+    QCOMPARE(rig.dialogs.boxes.at(0).text, QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(rig.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
+    QVERIFY(!rig.port.isOpen());
+    if (!directory) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a port"));
+    }
 }
 
 void TestSendToHP::commandDeletesTransferFile()

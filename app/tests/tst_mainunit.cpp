@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -32,6 +33,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -300,6 +304,47 @@ private slots:
         QVERIFY(ini.contains("DefaultDir=/elsewhere\n"));
         QVERIFY(ini.contains("ComPort=2\n")); // the dialog's keys are not written at exit
         QVERIFY(ini.contains("[Ports]\nCOM3=/dev/null\n"));
+    }
+
+    void settingsWriteFailsAtExit_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("full disk") << true;
+    }
+
+    // The settings that cannot be written at exit are reported, the program
+    // still ends and the old settings file stays as it was.
+    void settingsWriteFailsAtExit()
+    {
+        QFETCH(bool, fullDisk);
+        Fixture f;
+        const QByteArray old = "[Settings]\nComPort=1\nDefaultDir=/" + QByteArray(1200, 'd') + "\n";
+        f.write(QStringLiteral("TARVIK.INI"), old);
+        const QString ini = f.path(QStringLiteral("TARVIK.INI"));
+        f.show();
+        f.frame->move(60, 70);
+
+        rlimit saved {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        if (fullDisk) {
+            // A file-size limit stops the write halfway, as a full disk does.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit small {1024, saved.rlim_max};
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        } else {
+            QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        f.frame->ExitClick();
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(!f.frame->isVisible());
+        QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Unable to write to %1.").arg(ini)});
+        QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("Tarvik for Windows"));
+        QCOMPARE(f.dialogs.boxes.at(0).icon, BoxIcon::Stop);
+        QCOMPARE(f.read(QStringLiteral("TARVIK.INI")), old);
+        QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("TARVIK.INI*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("TARVIK.INI")});
     }
 
     void commandLineFiles()

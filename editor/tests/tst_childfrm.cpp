@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -14,6 +15,15 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+enum class DiskFault { DirectoryRemoved, ReadOnlyFile, FullDisk };
+
+} // namespace
 
 // Editor windows and the document commands over an MDI area of their own.
 class tst_ChildFrm : public QObject
@@ -172,6 +182,72 @@ private slots:
         QCOMPARE(editor->windowTitle(), QStringLiteral("keep.hp"));
         QVERIFY(editor->isModified());
         QCOMPARE(f.status, QStringLiteral("Saving a file with a new name"));
+    }
+
+    void saveOntoFaultyDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("directory removed") << int(DiskFault::DirectoryRemoved);
+        QTest::newRow("read-only file") << int(DiskFault::ReadOnlyFile);
+        QTest::newRow("full disk") << int(DiskFault::FullDisk);
+    }
+
+    // A save that fails leaves the old file whole, tells why and keeps the
+    // window modified; once the fault is gone the same Save writes the text.
+    void saveOntoFaultyDiskKeepsOldFile()
+    {
+        QFETCH(int, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.hp"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old text") == 8);
+        old.close();
+        Fixture f;
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        const QByteArray text = QByteArray(4000, 'n');
+        editor->Memo1->insertPlainText(QString::fromLatin1(text));
+        QVERIFY(editor->isModified());
+
+        rlimit saved {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        switch (DiskFault(fault)) {
+        case DiskFault::DirectoryRemoved:
+            QVERIFY(QDir(dir.path()).removeRecursively());
+            break;
+        case DiskFault::ReadOnlyFile:
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            break;
+        case DiskFault::FullDisk: {
+            // A file-size limit stops the write halfway, as a full disk does.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit small {1024, saved.rlim_max};
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+            break;
+        }
+        }
+        f.commands->SaveClick();
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Cannot create file %1.").arg(path)});
+        QCOMPARE(f.dialogs.boxes.at(0).icon, BoxIcon::Stop);
+        QVERIFY(editor->isModified());
+        QCOMPARE(editor->FileName, path);
+        QCOMPARE(editor->Memo1->calculatorBytes(), text + "old text");
+        if (DiskFault(fault) == DiskFault::DirectoryRemoved) {
+            QVERIFY(!QFile::exists(dir.path()));
+            QVERIFY(QDir().mkpath(dir.path()));
+        } else {
+            QCOMPARE(contents(path), QByteArray("old text"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.hp")});
+        }
+        if (DiskFault(fault) == DiskFault::ReadOnlyFile)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        f.commands->SaveClick();
+        QCOMPARE(f.dialogs.boxes.size(), 1);
+        QCOMPARE(contents(path), text + "old text");
+        QVERIFY(!editor->isModified());
     }
 
     void closeQuery_data()

@@ -2,6 +2,7 @@
 
 #include "comport.h"
 #include "printdecoder.h"
+#include "ptyflood.h"
 #include "ptypair.h"
 #include "scripteddialogs.h"
 
@@ -15,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,8 +67,12 @@ private slots:
     void saveOverwritesWithoutAsking();
     void cancelledSaveWritesNothing();
     void uncreatableFileShowsTheError();
+    void saveOntoFaultyDiskKeepsOldFile_data();
+    void saveOntoFaultyDiskKeepsOldFile();
     void pictureAndSaveButtonPersist();
     void lineLostWhileCapturing();
+    void lineLostKeepsTheCapturedPicture();
+    void floodNeverMakesAPicture();
 
 private:
     // Shows the dialog with the poll stopped, so that the test drives it.
@@ -398,6 +405,55 @@ void TestCapture::uncreatableFileShowsTheError()
     QVERIFY(m_form->isVisible());
 }
 
+void TestCapture::saveOntoFaultyDiskKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("full disk") << true;
+}
+
+void TestCapture::saveOntoFaultyDiskKeepsOldFile()
+{
+    QFETCH(bool, fullDisk);
+    captureOnePrint();
+    const QImage before = m_form->picture();
+    const QString path = m_dir->filePath(QStringLiteral("old.bmp"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old picture") == 11);
+    old.close();
+
+    rlimit saved {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    if (fullDisk) {
+        // A file-size limit stops the 1342 bytes halfway, as a full disk does.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small {1024, saved.rlim_max};
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    m_dialogs->fileAnswers << path;
+    m_form->SaveButton->click();
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(m_dialogs->boxTexts(), QStringList(QStringLiteral("Cannot create file %1.").arg(path)));
+    QCOMPARE(m_dialogs->boxes.at(0).icon, BoxIcon::Stop);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old picture"));
+    old.close();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.bmp")});
+    QCOMPARE(m_form->picture(), before);
+    QVERIFY(m_form->SaveButton->isEnabled());
+    QVERIFY(m_form->isVisible());
+
+    // Once the fault is gone the same picture saves.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    m_dialogs->fileAnswers << path;
+    m_form->SaveButton->click();
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(QImage(path, "BMP").convertToFormat(QImage::Format_RGB32), before.convertToFormat(QImage::Format_RGB32));
+}
+
 void TestCapture::pictureAndSaveButtonPersist()
 {
     openDialog();
@@ -444,6 +500,51 @@ void TestCapture::lineLostWhileCapturing()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_dialogs->boxes.size(), 1);
     QVERIFY(m_form->picture().isNull());
+}
+
+void TestCapture::lineLostKeepsTheCapturedPicture()
+{
+    captureOnePrint();
+    const QImage captured = m_form->picture();
+    m_form->Timer1->start();
+    m_pty->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->boxes.size(), 1, 5000);
+    QVERIFY(m_dialogs->boxes.at(0).text.contains(QStringLiteral("lost")));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->picture(), captured);
+    QVERIFY(m_form->SaveButton->isEnabled());
+    const QString path = m_dir->filePath(QStringLiteral("kept.bmp"));
+    m_dialogs->fileAnswers << path;
+    m_form->SaveButton->click();
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(QImage(path, "BMP").convertToFormat(QImage::Format_RGB32), captured.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestCapture::floodNeverMakesAPicture()
+{
+    openDialog();
+    {
+        // The far end pours bytes until the receive queue is full.
+        PtyFlood flood(*m_pty, QByteArray(100 * 1024, '\xff'));
+        flood.start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_port->GetCommError() > 1080, 10000);
+        for (int tick = 0; tick < 3; ++tick) {
+            m_form->Timer1Timer();
+            QVERIFY(m_form->picture().isNull());
+            QVERIFY(!m_form->SaveButton->isEnabled());
+        }
+        QVERIFY(m_dialogs->boxes.isEmpty());
+        m_form->hide();
+    }
+
+    // Opening again starts afresh with an empty queue.
+    openDialog();
+    QCOMPARE(m_port->GetCommError(), 0);
+    QVERIFY(send(printStream(), 1080));
+    m_form->Timer1Timer();
+    QCOMPARE(m_form->picture(), decodeScreenPrint(printStream()));
+    m_form->CancelButton->click();
+    QVERIFY(!m_form->isVisible());
 }
 
 QTEST_MAIN(TestCapture)

@@ -4,8 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 class tst_Profile : public QObject
 {
     Q_OBJECT
@@ -121,8 +119,6 @@ private slots:
 
     void refusedWriteReportsAndKeepsTheFile()
     {
-        if (geteuid() == 0)
-            QSKIP("root may write read-only files");
         const QString path = write("[Settings]\nComPort=1\n");
         QFile::setPermissions(path, QFile::ReadOwner);
         ProfileFile profile(path);

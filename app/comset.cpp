@@ -5,6 +5,7 @@
 #include "radiogroup.h"
 #include "settings.h"
 #include "shrtcuts.h"
+#include "uifont.h"
 #include "userdialogs.h"
 
 #include <QCheckBox>
@@ -35,17 +36,10 @@ constexpr qsizetype MaxDefaultDirChars = 255;
 const QString BrowseCaption = QStringLiteral("Browse");
 const QString CloseBrowseCaption = QStringLiteral("OK");
 
-QFont arial(int pixelSize)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 // Black text in Arial, as the dialog's smaller controls have it.
 void setControlLook(QWidget *control, int pixelSize)
 {
-    control->setFont(arial(pixelSize));
+    control->setFont(arialFont(pixelSize));
     QPalette colours = control->palette();
     colours.setColor(QPalette::WindowText, Qt::black);
     colours.setColor(QPalette::ButtonText, Qt::black);
@@ -125,7 +119,7 @@ void TComSettingsForm::createControls()
 
     DefDirEdit = new QLineEdit(this);
     DefDirEdit->setObjectName(QStringLiteral("DefDirEdit"));
-    DefDirEdit->setFont(arial(EditFontPx));
+    DefDirEdit->setFont(arialFont(EditFontPx));
     DefDirEdit->setGeometry(120, 198, 113, 18);
 
     BrowseButton = new QToolButton(this);
@@ -145,7 +139,7 @@ void TComSettingsForm::createControls()
     m_directories->setRootPath(QString());
     DirectoryListBox1 = new QTreeView(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setFont(arial(EditFontPx));
+    DirectoryListBox1->setFont(arialFont(EditFontPx));
     DirectoryListBox1->setModel(m_directories);
     DirectoryListBox1->setItemDelegate(new FixedHeightDelegate(DirectoryListBox1));
     DirectoryListBox1->setUniformRowHeights(true);

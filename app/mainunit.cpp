@@ -1,22 +1,23 @@
 #include "mainunit.h"
 
 #include "about.h"
+#include "calctextedit.h"
 #include "capture.h"
 #include "charset.h"
-#include "calctextedit.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
 #include "framekeys.h"
 #include "hinttracker.h"
 #include "mdiarrange.h"
-#include "windowgeometry.h"
 #include "paths.h"
 #include "profile.h"
 #include "sendhp.h"
 #include "settings.h"
 #include "shrtcuts.h"
+#include "uifont.h"
 #include "userdialogs.h"
+#include "windowgeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,9 +63,7 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     StatusBar->setFixedHeight(22);
     StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QFont statusFont(QStringLiteral("Arial"));
-    statusFont.setPixelSize(13);
-    StatusBar->setFont(statusFont);
+    StatusBar->setFont(arialFont(13));
     StatusBar->setStyleSheet(QStringLiteral("color: navy; padding-left: 2px;"));
     layout->addWidget(SpeedBar);
     layout->addWidget(MdiArea, 1);

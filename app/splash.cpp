@@ -1,6 +1,7 @@
 #include "splash.h"
 
 #include "artwork.h"
+#include "uifont.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -33,9 +34,7 @@ TSplashForm::TSplashForm()
 
     auto *loading = new QLabel(QStringLiteral("Loading..."), panel);
     loading->setObjectName(QStringLiteral("Label1"));
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPixelSize(11);
-    loading->setFont(arial);
+    loading->setFont(arialFont(11));
     loading->move(64, 100);
     loading->adjustSize();
 

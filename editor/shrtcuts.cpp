@@ -2,6 +2,7 @@
 
 #include "hpcharset.h"
 #include "shortcutkeys.h"
+#include "uifont.h"
 #include "userdialogs.h"
 
 #include <QFontMetrics>
@@ -25,18 +26,11 @@ constexpr int KeyNameColumnChars = 10;
 
 const QString NoKeyName = QStringLiteral("(None)");
 
-QFont arialFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(LabelFontPx);
-    return font;
-}
-
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
-    label->setFont(arialFont());
+    label->setFont(arialFont(LabelFontPx));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
@@ -121,7 +115,7 @@ void TShortCuts::createControls()
     ShortCutsListBox = new QListWidget(this);
     ShortCutsListBox->setObjectName(QStringLiteral("ShortCutsListBox"));
     ShortCutsListBox->setGeometry(160, 24, 201, 217);
-    ShortCutsListBox->setFont(arialFont());
+    ShortCutsListBox->setFont(arialFont(LabelFontPx));
     ShortCutsListBox->setFocusPolicy(Qt::ClickFocus);
     ShortCutsListBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     ShortCutsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,7 +127,7 @@ void TShortCuts::createControls()
     ShortCutText->setObjectName(QStringLiteral("ShortCutText"));
     ShortCutText->setGeometry(16, 72, 121, 22);
     ShortCutText->setMaxLength(ShortCutTable::MaxTextLength);
-    ShortCutText->setFont(arialFont());
+    ShortCutText->setFont(arialFont(LabelFontPx));
     ShortCutText->setValidator(new CalculatorTextValidator(ShortCutText));
     connect(ShortCutText, &QLineEdit::textChanged, this, &TShortCuts::ShortCutTextChange);
 

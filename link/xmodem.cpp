@@ -42,8 +42,10 @@ void XModemSender::setImage(const TransferImage &image)
     ImageBuffer = image.bytes;
     ImageSize = qint32(image.bytes.size());
     BlockCount = image.BlockCount;
-    // A new image comes with a freshly opened line.
+    // A new image comes with a freshly opened line: Send is on again, also
+    // after a line lost in an earlier showing.
     m_lineLost = false;
+    m_effects.setSendEnabled(true);
 }
 
 void XModemSender::releaseImage()

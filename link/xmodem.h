@@ -77,7 +77,7 @@ class XModemSender
 public:
     XModemSender(XModemLine &line, XModemEffects &effects);
 
-    // The image to send; held until releaseImage.
+    // The image to send, held until releaseImage; Send is enabled.
     void setImage(const TransferImage &image);
     void releaseImage();
 

@@ -1,11 +1,13 @@
 // The XModem sender fed a script of receiver bytes, ticks and button clicks.
 // The first byte picks the text's size; each further byte is an answer byte
 // from the receiver (0x00-0xef, or 0xff and the byte after it), a "bytes
-// arrived" step (0xf0-0xf7), a tick (0xf8-0xfb), twenty ticks (0xfc), Abort
-// (0xfd) or Send (0xfe). The sender must only write frames of its image and
-// the single bytes CAN and EOT, get stuck in no loop of steps, wait only in
-// its waiting states, end each transfer in success, time-out or abort with
-// the dialog ready for Send, and start again after every ending.
+// arrived" step (0xf0-0xf6), the line lost (0xf7), a tick (0xf8-0xfa), the
+// dialog closed and shown again (0xfb), twenty ticks (0xfc), Abort (0xfd) or
+// Send (0xfe). The sender must only write frames of its image and the single
+// bytes CAN and EOT, get stuck in no loop of steps, wait only in its waiting
+// states, end each transfer in success, time-out or abort with the dialog
+// ready for Send (or after a lost line ready to close), and start again
+// after every ending.
 #include "xmodem.h"
 
 #include <cstdint>
@@ -145,6 +147,28 @@ public:
         run();
     }
 
+    void loseLine()
+    {
+        const bool wasSending = sender.sending();
+        effects.lastWarning.clear();
+        sender.LineLost();
+        check(!sender.sending() && effects.status == QLatin1String("Line lost"));
+        check(!effects.sendEnabled && !effects.abortEnabled && effects.closeEnabled && !effects.timerEnabled);
+        check((effects.lastWarning == QLatin1String("Serial line lost...")) == wasSending);
+        run();
+    }
+
+    // Close, then show again: a fresh line and the image built anew.
+    void reshow()
+    {
+        if (!effects.closeEnabled)
+            return;
+        sender.releaseImage();
+        line.pending.clear();
+        sender.setImage(m_image);
+        run();
+    }
+
     // No answers any more: a transfer under way times out.
     void silence()
     {
@@ -186,10 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint8_t op = data[i];
         if (op <= 0xef) {
             rig.line.pending.append(char(op));
-        } else if (op <= 0xf7) {
+        } else if (op <= 0xf6) {
             rig.run();
-        } else if (op <= 0xfb) {
+        } else if (op == 0xf7) {
+            rig.loseLine();
+        } else if (op <= 0xfa) {
             rig.tick();
+        } else if (op == 0xfb) {
+            rig.reshow();
         } else if (op == 0xfc) {
             for (int n = 0; n < AnswerTicks; ++n)
                 rig.tick();
@@ -204,7 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rig.run();
     rig.silence();
 
-    // Whatever the ending, Send starts a transfer again.
+    // Whatever the ending, Send starts a transfer again, after a lost line
+    // in the next showing of the dialog.
+    if (!rig.effects.sendEnabled)
+        rig.reshow();
     rig.line.pending.clear();
     rig.send();
     rig.line.pending.append(Nak);

@@ -22,10 +22,10 @@ QByteArray frameOf(const QByteArray &image, int block)
 
 // A receiver that answers every whole frame and the EOT with ACK once it is
 // armed, checking each frame against the image.
-void ackEveryFrame(SendRig &rig, const QByteArray &image, const bool &armed, QByteArray &seen)
+void ackEveryFrame(PtyPair &pty, const QByteArray &image, const bool &armed, QByteArray &seen)
 {
-    QObject::connect(&rig.pty, &PtyPair::received, [&] {
-        seen += rig.pty.takeReceived();
+    QObject::connect(&pty, &PtyPair::received, [&] {
+        seen += pty.takeReceived();
         while (armed && (seen.size() >= 132 || seen == QByteArray(1, Eot))) {
             if (seen.startsWith(Eot)) {
                 seen.remove(0, 1);
@@ -33,7 +33,7 @@ void ackEveryFrame(SendRig &rig, const QByteArray &image, const bool &armed, QBy
                 QCOMPARE(seen.left(132), frameOf(image, quint8(seen.at(1))));
                 seen.remove(0, 132);
             }
-            rig.pty.write(QByteArray(1, Ack));
+            pty.write(QByteArray(1, Ack));
         }
     });
 }
@@ -54,6 +54,7 @@ private slots:
     void crcRequestThenBadAnswer();
     void lineVanishesMidTransfer();
     void lineVanishesBeforeSend();
+    void sendsAgainAfterLostLine();
     void floodWhileWaitingForFirstNak();
     void floodWhileWaitingForBlockAnswer();
     void unusablePortPathClosesDialog_data();
@@ -288,6 +289,37 @@ void TestSendToHP::lineVanishesMidTransfer()
     QCOMPARE(rig.dialogs.boxes.size(), 1);
 }
 
+void TestSendToHP::sendsAgainAfterLostLine()
+{
+    SendRig rig;
+    const QByteArray text(150, 'r');
+    QVERIFY(rig.writeTransferFile(text));
+    rig.dialog.show();
+    rig.pty.write(QByteArray(1, Nak));
+    rig.dialog.SendButton->click();
+    QByteArray far;
+    QTRY_COMPARE((far += rig.pty.takeReceived()).size(), 132);
+    rig.pty.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"Serial line lost..."}, 10000);
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+
+    // The cable is back (here: a new pty as COM1); the next showing sends.
+    PtyPair fresh;
+    rig.settings.devices[0] = fresh.slavePath();
+    bool armed = true;
+    QByteArray seen;
+    ackEveryFrame(fresh, BuildTransferImage(text).bytes, armed, seen);
+    rig.dialog.show();
+    QVERIFY(rig.dialog.SendButton->isEnabled());
+    fresh.write(QByteArray(1, Nak));
+    rig.dialog.SendButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")), 20000);
+    QCOMPARE(rig.dialogs.boxes.size(), 1);
+    rig.dialog.CloseButton->click();
+    QVERIFY(!rig.dialog.isVisible());
+}
+
 void TestSendToHP::floodWhileWaitingForFirstNak()
 {
     SendRig rig;
@@ -307,7 +339,7 @@ void TestSendToHP::floodWhileWaitingForFirstNak()
     // the whole text.
     bool armed = true;
     QByteArray seen;
-    ackEveryFrame(rig, BuildTransferImage(text).bytes, armed, seen);
+    ackEveryFrame(rig.pty, BuildTransferImage(text).bytes, armed, seen);
     rig.dialog.BaudRateTimer->setInterval(TickMilliseconds);
     rig.dialog.SendButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(flood.finished(), 20000);
@@ -327,7 +359,7 @@ void TestSendToHP::floodWhileWaitingForBlockAnswer()
     PtyFlood flood(rig.pty, noise());
     bool armed = false;
     QByteArray seen;
-    ackEveryFrame(rig, image, armed, seen);
+    ackEveryFrame(rig.pty, image, armed, seen);
     QObject::connect(&rig.pty, &PtyPair::received, [&] {
         if (!armed && seen.size() == 132)
             flood.start();

@@ -144,6 +144,7 @@ private slots:
     void sendAgainStartsAtBlockOne();
     void speedCountsFromFirstNak();
     void lineLostEndsTransfer();
+    void newImageAfterLostLineSendsAgain();
     void waitingTakesNoSteps();
 };
 
@@ -185,7 +186,7 @@ void TestXModem::silenceTimesOutAfter200Ticks()
 {
     Rig rig;
     rig.start(imageOfBlocks(1));
-    QCOMPARE(rig.log, (QStringList{"abort 1", "close 0", "send 0", "timer 1", "status Waiting for receiver..."}));
+    QCOMPARE(rig.log, (QStringList{"send 1", "abort 1", "close 0", "send 0", "timer 1", "status Waiting for receiver..."}));
     rig.ticks(199);
     QVERIFY(rig.sender.sending());
     QVERIFY(rig.warnings.isEmpty());
@@ -379,6 +380,26 @@ void TestXModem::lineLostEndsTransfer()
     QVERIFY(!rig.sender.sending());
     rig.ticks(30);
     QCOMPARE(rig.written.size(), 1);
+}
+
+// Found by fuzz_xmodem (input 23 f7: the line lost, then the dialog shown
+// again): Send stayed off for the rest of the run.
+void TestXModem::newImageAfterLostLineSendsAgain()
+{
+    Rig rig;
+    const TransferImage image = imageOfBlocks(2);
+    rig.sender.setImage(image);
+    rig.sender.LineLost();
+    rig.sender.releaseImage();
+    rig.log.clear();
+    rig.sender.setImage(image);
+    QCOMPARE(rig.log, QStringList{"send 1"});
+    rig.ackEverything();
+    rig.incoming = QByteArray(1, Nak);
+    rig.sender.SendButtonClick();
+    rig.settle();
+    QVERIFY(rig.lastStatus.startsWith(QStringLiteral("status Success - ")));
+    QCOMPARE(rig.written.size(), 3);
 }
 
 void TestXModem::waitingTakesNoSteps()

@@ -24,7 +24,7 @@ QByteArray frameOf(const QByteArray &image, int block)
 // armed, checking each frame against the image.
 void ackEveryFrame(PtyPair &pty, const QByteArray &image, const bool &armed, QByteArray &seen)
 {
-    QObject::connect(&pty, &PtyPair::received, [&] {
+    QObject::connect(&pty, &PtyPair::received, [&pty, image, &armed, &seen] {
         seen += pty.takeReceived();
         while (armed && (seen.size() >= 132 || seen == QByteArray(1, Eot))) {
             if (seen.startsWith(Eot)) {

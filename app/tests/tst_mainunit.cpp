@@ -1,18 +1,19 @@
 #include "about.h"
-#include "calctextedit.h"
 #include "calcfont.h"
+#include "calctextedit.h"
 #include "capture.h"
 #include "charset.h"
-#include "profile.h"
-#include "radiogroup.h"
-#include "shrtcuts.h"
-#include "sendhp.h"
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
 #include "mainunit.h"
+#include "profile.h"
+#include "radiogroup.h"
 #include "scripteddialogs.h"
+#include "sendhp.h"
+#include "shrtcuts.h"
 #include "startup.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,17 +77,8 @@ private:
             QVERIFY(QTest::qWaitForWindowActive(frame));
         }
         QList<TChildEditForm *> editors() const { return frame->documents().editors(); }
-        void write(const QString &name, const QByteArray &bytes) const
-        {
-            QFile file(path(name));
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-                qFatal("cannot write the fixture");
-        }
-        QByteArray read(const QString &name) const
-        {
-            QFile file(path(name));
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }
+        void write(const QString &name, const QByteArray &bytes) const { writeTestFile(path(name), bytes); }
+        QByteArray read(const QString &name) const { return readTestFile(path(name)); }
         bool fileCommandsEnabled(bool expected) const
         {
             for (const char *name : FileCommands) {

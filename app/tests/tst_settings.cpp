@@ -1,5 +1,6 @@
 #include "profile.h"
 #include "settings.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,9 +14,7 @@ private:
     QString iniWith(const QByteArray &content)
     {
         const QString path = m_dir.filePath(QStringLiteral("TARVIK.INI"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-            qFatal("cannot write the fixture");
+        writeTestFile(path, content);
         return path;
     }
     QTemporaryDir m_dir;

@@ -4,6 +4,7 @@
 #include "scripteddialogs.h"
 #include "shortcutexpansion.h"
 #include "shortcuttable.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -62,15 +63,8 @@ private:
     QString fixture(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture");
+        writeTestFile(path, bytes);
         return path;
-    }
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static void type(TChildEditForm *editor, const QString &text)
     {
@@ -138,7 +132,7 @@ private slots:
         QVERIFY(f.commands->OpenFile(path).isOk());
 
         f.commands->SaveClick();
-        QCOMPARE(contents(path), QByteArray("one\r\ntwo"));
+        QCOMPARE(readTestFile(path), QByteArray("one\r\ntwo"));
         QVERIFY(f.dialogs.fileDialogs.isEmpty());
     }
 
@@ -156,7 +150,7 @@ private slots:
         QVERIFY(f.dialogs.fileDialogs.at(0).confirmOverwrite);
         QCOMPARE(editor->FileName, path + QStringLiteral(".hp"));
         QCOMPARE(editor->windowTitle(), QStringLiteral("named.hp"));
-        QCOMPARE(contents(path + QStringLiteral(".hp")), QByteArray("abc"));
+        QCOMPARE(readTestFile(path + QStringLiteral(".hp")), QByteArray("abc"));
         QVERIFY(!editor->isModified());
 
         // Save As offers the name chosen last, not the window's own.
@@ -238,7 +232,7 @@ private slots:
             QVERIFY(!QFile::exists(dir.path()));
             QVERIFY(QDir().mkpath(dir.path()));
         } else {
-            QCOMPARE(contents(path), QByteArray("old text"));
+            QCOMPARE(readTestFile(path), QByteArray("old text"));
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.hp")});
         }
         if (DiskFault(fault) == DiskFault::ReadOnlyFile)
@@ -246,7 +240,7 @@ private slots:
 
         f.commands->SaveClick();
         QCOMPARE(f.dialogs.boxes.size(), 1);
-        QCOMPARE(contents(path), text + "old text");
+        QCOMPARE(readTestFile(path), text + "old text");
         QVERIFY(!editor->isModified());
     }
 
@@ -291,7 +285,7 @@ private slots:
         QCOMPARE(f.dialogs.boxes.at(0).text, bound ? QStringLiteral("Save changes to q.hp?")
                                                    : QStringLiteral("This file has changed. Do you want to save it?"));
         QCOMPARE(f.lastClosed, closes ? 1 : 0);
-        QCOMPARE(contents(bound ? path : newPath), fileAfter);
+        QCOMPARE(readTestFile(bound ? path : newPath), fileAfter);
         QTRY_COMPARE(f.area.subWindowList().isEmpty(), closes);
         if (!closes)
             QCOMPARE(editor->Memo1->calculatorBytes().left(6), QByteArray("typed "));

@@ -1,5 +1,6 @@
 #include "calctextedit.h"
 #include "document.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,15 +20,8 @@ private:
     QString fixture(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture");
+        writeTestFile(path, bytes);
         return path;
-    }
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QTemporaryDir m_dir;
 
@@ -89,7 +83,7 @@ private slots:
         const Status status = writeDocument(path, QByteArray(8192, 'n'));
         setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(status.errorText(), QStringLiteral("Cannot create file %1").arg(path));
-        QCOMPARE(contents(path), QByteArray("old text"));
+        QCOMPARE(readTestFile(path), QByteArray("old text"));
     }
 
     // Every byte that the reading rule leaves alone survives the editor:
@@ -110,7 +104,7 @@ private slots:
         editor.setCalculatorBytes(read.text);
         QCOMPARE(editor.calculatorBytes(), all);
         QVERIFY(writeDocument(path, editor.calculatorBytes()).isOk());
-        QCOMPARE(contents(path), all);
+        QCOMPARE(readTestFile(path), all);
     }
 
     void pastedTextIsCalculatorText()

@@ -1,4 +1,5 @@
 #include "shortcuttable.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,21 +27,6 @@ namespace {
 QString dirOf(const QTemporaryDir &dir)
 {
     return dir.path() + QLatin1Char('/');
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // One record as it stands in the file: length byte, text, zero padding.
@@ -138,7 +124,7 @@ void TestShortCutTable::firstStartCreatesZeroFile()
     ShortCutTable table;
     table.setEntry(3, "stale");
     table.LoadShortCuts(dirOf(dir));
-    QCOMPARE(readAll(dir.filePath("TARVIK.SC")), QByteArray(1512, '\0'));
+    QCOMPARE(readTestFile(dir.filePath("TARVIK.SC")), QByteArray(1512, '\0'));
     for (int n = 1; n <= ShortCutCount; ++n)
         QVERIFY(table.entry(n).isEmpty());
 }
@@ -147,7 +133,7 @@ void TestShortCutTable::loadReadsTheFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    writeAll(dir.filePath("TARVIK.SC"), record("a") + emptyRecords(62) + record("yy")
+    writeTestFile(dir.filePath("TARVIK.SC"), record("a") + emptyRecords(62) + record("yy")
                                             + emptyRecords(8));
     ShortCutTable table;
     table.setEntry(5, "stale");
@@ -162,12 +148,12 @@ void TestShortCutTable::loadIgnoresBytesBeyondTheTable()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("TARVIK.SC");
-    writeAll(path, record("a") + emptyRecords(71) + QByteArray(500, 'z'));
+    writeTestFile(path, record("a") + emptyRecords(71) + QByteArray(500, 'z'));
     ShortCutTable table;
     table.LoadShortCuts(dirOf(dir));
     QCOMPARE(table.entry(1), QByteArray("a"));
     table.SaveShortCuts(dirOf(dir));
-    QCOMPARE(readAll(path), record("a") + emptyRecords(71));
+    QCOMPARE(readTestFile(path), record("a") + emptyRecords(71));
 }
 
 void TestShortCutTable::saveAndLoadRoundTrip()
@@ -182,7 +168,7 @@ void TestShortCutTable::saveAndLoadRoundTrip()
         table.setEntry(n, text);
     }
     table.SaveShortCuts(dirOf(dir));
-    QCOMPARE(readAll(dir.filePath("TARVIK.SC")).size(), 1512);
+    QCOMPARE(readTestFile(dir.filePath("TARVIK.SC")).size(), 1512);
     ShortCutTable loaded;
     loaded.LoadShortCuts(dirOf(dir));
     for (int n = 1; n <= ShortCutCount; ++n)
@@ -195,14 +181,14 @@ void TestShortCutTable::saveLeavesAReadOnlyFileAsItWas()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("TARVIK.SC");
     const QByteArray old = record("old") + emptyRecords(71);
-    writeAll(path, old);
+    writeTestFile(path, old);
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
 
     ShortCutTable table;
     table.LoadShortCuts(dirOf(dir));
     table.setEntry(1, "new");
     table.SaveShortCuts(dirOf(dir));
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(readTestFile(path), old);
     QCOMPARE(table.entry(1), QByteArray("new"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"TARVIK.SC"});
 }

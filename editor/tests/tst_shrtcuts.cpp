@@ -1,4 +1,5 @@
 #include "shrtcuts.h"
+#include "testfiles.h"
 
 #include "clipboardinsert.h"
 #include "scripteddialogs.h"
@@ -68,13 +69,6 @@ QByteArray record(const QByteArray &text)
     return bytes;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 } // namespace
 
 void TestShortCuts::init()
@@ -194,7 +188,7 @@ void TestShortCuts::controlGeometry()
 
 void TestShortCuts::firstStartCreatesTheFileAndShowsAnEmptyList()
 {
-    QCOMPARE(readAll(dirPath() + "TARVIK.SC"), QByteArray(1512, '\0'));
+    QCOMPARE(readTestFile(dirPath() + "TARVIK.SC"), QByteArray(1512, '\0'));
     QCOMPARE(control<QListWidget>("ShortCutsListBox")->count(), 0);
 }
 
@@ -379,7 +373,7 @@ void TestShortCuts::everyWayOfClosingWritesTheFile()
     define(Qt::Key_B, Ctrl, "x");
     define(Qt::Key_1, CtrlShift, "yy");
     const QString path = dirPath() + "TARVIK.SC";
-    QCOMPARE(readAll(path), QByteArray(1512, '\0'));
+    QCOMPARE(readTestFile(path), QByteArray(1512, '\0'));
 
     QSignalSpy closed(&dialog(), &TShortCuts::closed);
     if (way == "Done")
@@ -393,7 +387,7 @@ void TestShortCuts::everyWayOfClosingWritesTheFile()
 
     const QByteArray expected = QByteArray(21, '\0') + record("x") + QByteArray(21 * 61, '\0')
         + record("yy") + QByteArray(21 * 8, '\0');
-    QCOMPARE(readAll(path), expected);
+    QCOMPARE(readTestFile(path), expected);
 }
 
 void TestShortCuts::showingTwiceOnlyRaises()
@@ -426,7 +420,7 @@ void TestShortCuts::editorsSeeChangesAtOnce()
 {
     define(Qt::Key_E, Ctrl, "e!");
     QCOMPARE(dialog().table().entry(5), QByteArray("e!"));
-    QCOMPARE(readAll(dirPath() + "TARVIK.SC"), QByteArray(1512, '\0'));
+    QCOMPARE(readTestFile(dirPath() + "TARVIK.SC"), QByteArray(1512, '\0'));
 }
 
 QTEST_MAIN(TestShortCuts)

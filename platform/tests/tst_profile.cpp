@@ -1,4 +1,5 @@
 #include "profile.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,15 +13,8 @@ private:
     QString write(const QByteArray &content)
     {
         const QString path = m_dir.filePath(QStringLiteral("TARVIK.INI"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-            qFatal("cannot write the fixture");
+        writeTestFile(path, content);
         return path;
-    }
-    QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QTemporaryDir m_dir;
 
@@ -99,7 +93,7 @@ private slots:
         QVERIFY(profile.writeInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 2).isOk());
         QVERIFY(profile.writeBool(QStringLiteral("Settings"), QStringLiteral("CharsOnTop"), false).isOk());
         QVERIFY(profile.writeInteger(QStringLiteral("WindowPos"), QStringLiteral("MainLeft"), -4).isOk());
-        QCOMPARE(contents(path), QByteArray("[Settings]\nComPort=2\nCharsOnTop=0\n\n[WindowPos]\nMainLeft=-4\n"));
+        QCOMPARE(readTestFile(path), QByteArray("[Settings]\nComPort=2\nCharsOnTop=0\n\n[WindowPos]\nMainLeft=-4\n"));
     }
 
     void writesLeaveEverythingElseAlone()
@@ -109,7 +103,7 @@ private slots:
         ProfileFile profile(path);
         QVERIFY(profile.writeInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 3).isOk());
         QVERIFY(profile.writeString(QStringLiteral("settings"), QStringLiteral("DefaultDir"), QStringLiteral("/home/x")).isOk());
-        QCOMPARE(contents(path), QByteArray("; comment\r\n[Other]\r\nkey=keep me\r\n\r\n[SETTINGS]\r\nCOMPORT=3\r\n"
+        QCOMPARE(readTestFile(path), QByteArray("; comment\r\n[Other]\r\nkey=keep me\r\n\r\n[SETTINGS]\r\nCOMPORT=3\r\n"
                                             "Extra=x\r\nDefaultDir=/home/x\r\n\r\n[Tail]\r\nz=1\r\n"));
         // A second reader sees what was written.
         const ProfileFile reread(path);
@@ -126,7 +120,7 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!status.isOk());
         QCOMPARE(status.errorText(), QStringLiteral("Unable to write to %1").arg(path));
-        QCOMPARE(contents(path), QByteArray("[Settings]\nComPort=1\n"));
+        QCOMPARE(readTestFile(path), QByteArray("[Settings]\nComPort=1\n"));
     }
 
     void writeIntoMissingDirectoryFails()

@@ -6,6 +6,7 @@
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
+#include "fulldisk.h"
 #include "mainunit.h"
 #include "profile.h"
 #include "radiogroup.h"
@@ -35,8 +36,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
+
 
 namespace {
 
@@ -317,18 +318,13 @@ private slots:
         f.show();
         f.frame->move(60, 70);
 
-        rlimit saved {};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        if (fullDisk) {
-            // A file-size limit stops the write halfway, as a full disk does.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit small {1024, saved.rlim_max};
-            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        } else {
+        std::optional<FullDisk> disk;
+        if (fullDisk)
+            disk.emplace();
+        else
             QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        }
         f.frame->ExitClick();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        disk.reset();
 
         QVERIFY(!f.frame->isVisible());
         QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Unable to write to %1.").arg(ini)});

@@ -1,6 +1,7 @@
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"
+#include "fulldisk.h"
 #include "scripteddialogs.h"
 #include "shortcutexpansion.h"
 #include "shortcuttable.h"
@@ -17,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
+
 
 namespace {
 
@@ -203,8 +204,7 @@ private slots:
         editor->Memo1->insertPlainText(QString::fromLatin1(text));
         QVERIFY(editor->isModified());
 
-        rlimit saved {};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        std::optional<FullDisk> fullDisk;
         switch (DiskFault(fault)) {
         case DiskFault::DirectoryRemoved:
             QVERIFY(QDir(dir.path()).removeRecursively());
@@ -212,16 +212,12 @@ private slots:
         case DiskFault::ReadOnlyFile:
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             break;
-        case DiskFault::FullDisk: {
-            // A file-size limit stops the write halfway, as a full disk does.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit small {1024, saved.rlim_max};
-            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        case DiskFault::FullDisk:
+            fullDisk.emplace();
             break;
         }
-        }
         f.commands->SaveClick();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        fullDisk.reset();
 
         QCOMPARE(f.dialogs.boxTexts(), QStringList{QStringLiteral("Cannot create file %1.").arg(path)});
         QCOMPARE(f.dialogs.boxes.at(0).icon, BoxIcon::Stop);

@@ -1,5 +1,6 @@
 #include "calctextedit.h"
 #include "document.h"
+#include "fulldisk.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 class tst_Document : public QObject
 {
@@ -73,15 +72,11 @@ private slots:
 
     void failedWriteKeepsTheOldFile()
     {
-        // A file-size limit makes the write stop halfway, as a full disk does.
         const QString path = fixture(QStringLiteral("keep.hp"), "old text");
-        rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const rlimit small {1024, saved.rlim_max};
-        signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
-        const Status status = writeDocument(path, QByteArray(8192, 'n'));
-        setrlimit(RLIMIT_FSIZE, &saved);
+        const Status status = [&path] {
+            const FullDisk full;
+            return writeDocument(path, QByteArray(8192, 'n'));
+        }();
         QCOMPARE(status.errorText(), QStringLiteral("Cannot create file %1").arg(path));
         QCOMPARE(readTestFile(path), QByteArray("old text"));
     }

@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "fulldisk.h"
 
 #include "comport.h"
 #include "printdecoder.h"
@@ -16,9 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -422,19 +422,15 @@ void TestCapture::saveOntoFaultyDiskKeepsOldFile()
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old picture") == 11);
     old.close();
 
-    rlimit saved {};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    if (fullDisk) {
-        // A file-size limit stops the 1342 bytes halfway, as a full disk does.
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit small {1024, saved.rlim_max};
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    } else {
+    // A full disk stops the 1342 bytes of the picture halfway.
+    std::optional<FullDisk> disk;
+    if (fullDisk)
+        disk.emplace();
+    else
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    }
     m_dialogs->fileAnswers << path;
     m_form->SaveButton->click();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    disk.reset();
 
     QCOMPARE(m_dialogs->boxTexts(), QStringList(QStringLiteral("Cannot create file %1.").arg(path)));
     QCOMPARE(m_dialogs->boxes.at(0).icon, BoxIcon::Stop);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -444,6 +445,28 @@ private slots:
         QCOMPARE(ProfileFile(f.path(QStringLiteral("TARVIK.INI")))
                      .readInteger(QStringLiteral("WindowPos"), QStringLiteral("CharsLeft"), -1),
                  290);
+    }
+
+    void windowMenuListsTheEditors()
+    {
+        Fixture f;
+        f.write(QStringLiteral("x.hp"), "x");
+        f.show();
+        f.frame->NewFileClick();
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("x.hp"))).isOk());
+        auto *menu = f.frame->findChild<QMenu *>(QStringLiteral("Window"));
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QStringList items;
+        QStringList checked;
+        for (QAction *action : menu->actions()) {
+            items << action->text();
+            if (action->isChecked())
+                checked << action->text();
+        }
+        QCOMPARE(items, QStringList({"&Tile", "&Cascade", "&Arrange Icons", "", "&1 New File", "&2 x.hp"}));
+        QCOMPARE(checked, QStringList{"&2 x.hp"});
+        menu->actions().at(4)->trigger();
+        QCOMPARE(f.frame->documents().activeEditor()->windowTitle(), QStringLiteral("New File"));
     }
 
     void tileStacksTheWindows()

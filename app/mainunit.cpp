@@ -193,6 +193,12 @@ void TMainForm::buildMenus()
     m_windowMenu = MainMenu->addMenu(QStringLiteral("&Window"));
     m_windowMenu->setObjectName(QStringLiteral("Window"));
     m_windowMenu->menuAction()->setStatusTip(QStringLiteral("Various window handling functions"));
+    addCommand(m_windowMenu, "Tile1", QStringLiteral("&Tile"), QStringLiteral("Tiles the windows"),
+               &TMainForm::Tile1Click);
+    addCommand(m_windowMenu, "Cascade1", QStringLiteral("&Cascade"),
+               QStringLiteral("Cascades the windows"), &TMainForm::Cascade1Click);
+    addCommand(m_windowMenu, "ArrangeIcons1", QStringLiteral("&Arrange Icons"),
+               QStringLiteral("Arranges the minimized windows"), &TMainForm::ArrangeIcons1Click);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
 
     QMenu *help = MainMenu->addMenu(QStringLiteral("&Help"));
@@ -200,27 +206,22 @@ void TMainForm::buildMenus()
     addCommand(help, "HelpContents", QStringLiteral("Help"), QString(), &TMainForm::HelpContentsClick);
     help->addSeparator()->setObjectName(QStringLiteral("N3"));
     addCommand(help, "About1", QStringLiteral("&About"), QString(), &TMainForm::About1Click);
-    fillWindowMenu();
 }
 
 void TMainForm::fillWindowMenu()
 {
-    m_windowMenu->clear();
-    addCommand(m_windowMenu, "Tile1", QStringLiteral("&Tile"), QStringLiteral("Tiles the windows"),
-               &TMainForm::Tile1Click);
-    addCommand(m_windowMenu, "Cascade1", QStringLiteral("&Cascade"),
-               QStringLiteral("Cascades the windows"), &TMainForm::Cascade1Click);
-    addCommand(m_windowMenu, "ArrangeIcons1", QStringLiteral("&Arrange Icons"),
-               QStringLiteral("Arranges the minimized windows"), &TMainForm::ArrangeIcons1Click);
     // The list of open editor windows, as the window system appends it.
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
     const QList<QMdiSubWindow *> windows = MdiArea->subWindowList();
     if (!windows.isEmpty())
-        m_windowMenu->addSeparator();
+        m_windowList.append(m_windowMenu->addSeparator());
     for (qsizetype i = 0; i < windows.size(); ++i) {
         QMdiSubWindow *window = windows.at(i);
         QAction *item = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
         item->setCheckable(true);
         item->setChecked(window == MdiArea->activeSubWindow());
+        m_windowList.append(item);
         connect(item, &QAction::triggered, MdiArea, [this, window] { MdiArea->setActiveSubWindow(window); });
     }
 }
@@ -401,12 +402,11 @@ void TMainForm::HelpContentsClick()
         browser->resize(560, 480);
         m_helpWindow = browser;
     }
-    auto *browser = static_cast<QTextBrowser *>(m_helpWindow.data());
-    browser->setSearchPaths({ProgramDir});
-    browser->setHtml(QString::fromUtf8(file.readAll()));
-    browser->show();
-    browser->raise();
-    browser->activateWindow();
+    m_helpWindow->setSearchPaths({ProgramDir});
+    m_helpWindow->setHtml(QString::fromUtf8(file.readAll()));
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 void TMainForm::About1Click()

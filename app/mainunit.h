@@ -109,9 +109,10 @@ private:
     bool m_shown = false;
     QList<QObject *> m_fileCommands;
     QMenu *m_windowMenu = nullptr;
+    QList<QAction *> m_windowList; // the Window menu's entries of open windows
     QAction *m_specialMenu = nullptr;
     QPointer<QMenu> m_mergedEditMenu;
-    QPointer<QWidget> m_helpWindow;
+    QPointer<QTextBrowser> m_helpWindow;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "ptypair.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -56,8 +57,9 @@ bool PtyPair::write(const QByteArray &bytes)
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return false;
         } else if (n < 0 && errno == EAGAIN) {
-            // The slave's input queue is full; let the program drain it.
-            usleep(1000);
+            // The slave's input queue is full; let the program under test,
+            // which reads from the same event loop, drain it.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
     }
     return done == bytes.size();

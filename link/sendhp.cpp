@@ -7,6 +7,7 @@
 #include "transferimage.h"
 #include "userdialogs.h"
 
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,10 @@ namespace {
 
 constexpr int ClientWidth = 344;
 constexpr int ClientHeight = 117;
+
+// How long steps may follow each other, answers included, before the
+// event loop has a turn.
+constexpr int StepRunMilliseconds = 10;
 
 // The three buttons stand in one row; Enter goes to none of them.
 QRect buttonPlace(int left)
@@ -139,19 +144,25 @@ void TSendToHP::FormDeactivate()
 void TSendToHP::runSteps()
 {
     // Each step follows the one before at once while they get somewhere, so
-    // the block after an ACK goes out without a pass of the event loop. A
-    // write ends the run: the answer comes with the next bytes. When bytes
-    // are already waiting (a receiver pouring answers in), the next step is
-    // queued behind the events in between, so Abort still gets its turn.
+    // the block after an ACK goes out without a pass of the event loop.
+    // After a write the line may wait briefly for a quick receiver's answer
+    // and the run goes on with it; otherwise the answer comes with the next
+    // bytes. When bytes are already waiting (a receiver pouring answers
+    // in), or the run has gone on for a while, the event loop gets its turn
+    // before the next step, so Abort, the tick and painting do too.
+    const QDeadlineTimer turnEnds(StepRunMilliseconds, Qt::PreciseTimer);
     while (isActive()) {
         m_wrote = false;
         if (!m_sender.IdleProc())
             return;
-        if (m_wrote) {
-            if (m_port.bytesWaiting() > 0)
-                queueStep();
+        if (!m_wrote)
+            continue;
+        if (m_port.bytesWaiting() > 0) {
+            queueStep();
             return;
         }
+        if (turnEnds.hasExpired() || !m_port.awaitAnswer())
+            return;
     }
 }
 

@@ -135,7 +135,11 @@ SerialLine::SerialLine(std::function<SerialLineSettings()> settings, QObject *pa
     : QObject(parent), m_settings(std::move(settings)), m_port(new QSerialPort(this))
 {
     m_port->setReadBufferSize(QueueBytes);
-    connect(m_port, &QSerialPort::readyRead, this, &SerialLine::bytesArrived);
+    connect(m_port, &QSerialPort::readyRead, this, [this] {
+        m_pace.answered(AnswerPace::Clock::now());
+        if (!m_busyWaiting)
+            emit bytesArrived();
+    });
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
             || error == QSerialPort::WriteError)
@@ -158,6 +162,7 @@ Status SerialLine::InitComPort()
         return Status::failure(QStringLiteral("Troubleshooting: Try a different COM port."),
                                QStringLiteral("InitComPort:OpenComm failure"));
     FlushComm();
+    m_pace = AnswerPace(m_pace.window());
     if (SetCommState() != 0)
         return Status::failure(QStringLiteral("SetCommState failure!"), QStringLiteral("InitComPort"));
     return Status::ok();
@@ -211,12 +216,15 @@ int SerialLine::WriteComm(const char *bytes, int count)
     }
     if (handed < count)
         m_port->write(bytes + handed, count - handed);
+    m_pace.wrote(AnswerPace::Clock::now());
     return count;
 #else
     const qint64 queued = m_port->write(bytes, count);
     // Hand the bytes to the driver now rather than at the next pass of the
     // event loop; flush() does not wait for them to go out.
     m_port->flush();
+    if (queued > 0)
+        m_pace.wrote(AnswerPace::Clock::now());
     return int(std::max<qint64>(0, queued));
 #endif
 }
@@ -224,6 +232,51 @@ int SerialLine::WriteComm(const char *bytes, int count)
 int SerialLine::bytesWaiting() const
 {
     return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
+}
+
+bool SerialLine::awaitAnswer()
+{
+    if (!m_port->isOpen())
+        return false;
+    if (m_port->bytesAvailable() > 0)
+        return true;
+#if defined(Q_OS_UNIX)
+    if (!m_pace.startBusyWait())
+        return false;
+    const AnswerPace::Clock::time_point deadline = m_pace.busyWaitDeadline();
+    pollfd line{m_port->handle(), POLLIN, 0};
+    bool answered = false;
+    m_busyWaiting = true;
+    for (;;) {
+        const int ready = ::poll(&line, 1, 0);
+        if (ready > 0) {
+            // Bytes, a hang-up or an error: the port reads them or tells
+            // of the trouble as it does from the event loop.
+            m_port->waitForReadyRead(0);
+            answered = m_port->isOpen() && m_port->bytesAvailable() > 0;
+            // Another program that took the bytes first leaves the port
+            // with a timed-out wait; that is no error of the line.
+            if (m_port->isOpen() && m_port->error() == QSerialPort::TimeoutError)
+                m_port->clearError();
+            break;
+        }
+        if ((ready < 0 && errno != EINTR) || AnswerPace::Clock::now() >= deadline)
+            break;
+    }
+    m_busyWaiting = false;
+    if (answered)
+        m_pace.busyWaitAnswered();
+    else
+        m_pace.busyWaitInVain();
+    return answered;
+#else
+    return false;
+#endif
+}
+
+void SerialLine::setAnswerWindow(std::chrono::microseconds window)
+{
+    m_pace = AnswerPace(window);
 }
 
 bool SerialLine::isOpen() const

@@ -1,6 +1,7 @@
 #ifndef TARVIK_SERIALLINE_H
 #define TARVIK_SERIALLINE_H
 
+#include "answerpace.h"
 #include "commdcb.h"
 #include "status.h"
 
@@ -58,6 +59,18 @@ public:
     // The number of bytes waiting in the receive queue; 0 while closed.
     int bytesWaiting() const;
 
+    // Right after a write: while the far end answers quickly (see
+    // AnswerPace), looks for its answer in a busy wait of at most the
+    // window instead of leaving it to the event loop. True when bytes are
+    // waiting afterwards; bytes taken in here are not announced by
+    // bytesArrived, the caller reads them. A hang-up or an I/O error seen
+    // here is reported as ever, by lineLost.
+    bool awaitAnswer();
+    // How long an answer may take to count as quick, and how busy waits
+    // have gone; the pace starts afresh at every open.
+    void setAnswerWindow(std::chrono::microseconds window);
+    const AnswerPace &answerPace() const { return m_pace; }
+
     bool isOpen() const;
     // The port and speed of the last open that got that far, and the device
     // its port name stood for.
@@ -87,6 +100,8 @@ private:
     CommDcb m_dcb;
     std::array<QString, 4> m_devices;
     QString m_lastDevice;
+    AnswerPace m_pace;
+    bool m_busyWaiting = false;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "secondreader.h"
 #include "sendrig.h"
 #include "statustext.h"
+#include "threadedreceiver.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,15 @@ namespace {
 QByteArray frameOf(const QByteArray &image, int block)
 {
     return xmodemFrame(image, quint32(block));
+}
+
+// Every frame of the image, in order.
+QByteArray allFrames(const QByteArray &image)
+{
+    QByteArray frames;
+    for (int block = 1; block <= image.size() / 128; ++block)
+        frames += frameOf(image, block);
+    return frames;
 }
 
 // A receiver that answers every whole frame and the EOT with ACK once it is
@@ -93,6 +103,8 @@ private slots:
     void secondReaderIsNoLoss();
     void progressPaintedOncePerTick();
     void blockFollowsAckAtOnce();
+    void quickAnswersTakenWithoutEventLoop();
+    void lateAnswersNotAwaitedEveryBlock();
     void unusablePortPathClosesDialog_data();
     void unusablePortPathClosesDialog();
     void commandDeletesTransferFile();
@@ -550,6 +562,63 @@ void TestSendToHP::blockFollowsAckAtOnce()
     // Send itself queues the first step.
     QVERIFY2(queued.count <= 2,
              qPrintable(QStringLiteral("%1 steps queued for 60 blocks").arg(queued.count)));
+}
+
+void TestSendToHP::quickAnswersTakenWithoutEventLoop()
+{
+    // A receiver on a thread of its own answers every block at once: the
+    // dialog waits for those answers itself, so the 60 blocks go out in a
+    // handful of passes of the event loop instead of one pass each.
+    SendRig rig;
+    rig.port.setAnswerWindow(std::chrono::milliseconds(2000));
+    const QByteArray text(60 * 128 - 20, 'f');
+    QVERIFY(rig.writeTransferFile(text));
+    const QByteArray image = BuildTransferImage(text).bytes;
+    const int blocks = int(image.size() / 128);
+    rig.dialog.show();
+    rig.pty.setReading(false);
+    ThreadedReceiver receiver(rig.pty.masterFd());
+    rig.dialog.SendButton->click();
+    const unsigned turnsBefore = receiver.turns();
+    receiver.start();
+    QVERIFY(runEventLoopUntil(
+        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); }, 20000));
+    const unsigned turns = receiver.turns() - turnsBefore;
+    QVERIFY(receiver.finished());
+    QCOMPARE(receiver.frames(), allFrames(image));
+    QVERIFY2(turns < unsigned(blocks / 2),
+             qPrintable(
+                 QStringLiteral("%1 passes of the event loop for %2 blocks").arg(turns).arg(blocks)));
+    QVERIFY(rig.port.answerPace().answeredWaits() >= unsigned(blocks / 2));
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+void TestSendToHP::lateAnswersNotAwaitedEveryBlock()
+{
+    // After three quick answers the receiver answers each block only once
+    // the dialog has gone back to its event loop, never during a busy wait:
+    // the dialog gives up waiting busily now and then, not on every block,
+    // and the transfer goes through.
+    SendRig rig;
+    rig.port.setAnswerWindow(std::chrono::milliseconds(200));
+    const QByteArray text(40 * 128 - 20, 'l');
+    QVERIFY(rig.writeTransferFile(text));
+    const QByteArray image = BuildTransferImage(text).bytes;
+    const int blocks = int(image.size() / 128);
+    rig.dialog.show();
+    rig.pty.setReading(false);
+    ThreadedReceiver receiver(rig.pty.masterFd(), 3);
+    rig.dialog.SendButton->click();
+    receiver.start();
+    QVERIFY(runEventLoopUntil(
+        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); }, 60000));
+    QVERIFY(receiver.finished());
+    QCOMPARE(receiver.frames(), allFrames(image));
+    const unsigned inVain = rig.port.answerPace().waitsInVain();
+    QVERIFY2(inVain >= 1 && inVain <= 6,
+             qPrintable(
+                 QStringLiteral("%1 busy waits in vain for %2 late answers").arg(inVain).arg(blocks - 2)));
+    QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
 void TestSendToHP::unusablePortPathClosesDialog_data()

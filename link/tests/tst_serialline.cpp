@@ -13,6 +13,27 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Writes one byte and lets the far end answer it from the test at once: the
+// answer comes through the event loop, well within a generous window, so
+// the line knows its far end as a quick one.
+bool answeredQuickly(SerialLine &port, PtyPair &pty)
+{
+    QSignalSpy arrived(&port, &SerialLine::bytesArrived);
+    char byte = 0;
+    return port.WriteComm("q", 1) == 1 && pty.write("Q") && arrived.wait(5000)
+        && port.ReadComm(&byte, 1) == 1 && byte == 'Q';
+}
+
+} // namespace
 
 
 class TestSerialLine : public QObject
@@ -33,6 +54,9 @@ private slots:
     void fullOutputQueueWaits();
     void secondReaderIsNoLoss();
     void deviceHeldByAnotherProcessRefused();
+    void quickAnswerTakenInBusyWait();
+    void lateAnswerNotAwaitedAgain();
+    void hangUpSeenInBusyWait();
 
 private:
     struct Rig
@@ -331,6 +355,96 @@ void TestSerialLine::deviceHeldByAnotherProcessRefused()
     QVERIFY(rig->port->InitComPort().isOk());
     QVERIFY(rig->port->CloseComPort().isOk());
 #endif
+}
+
+
+void TestSerialLine::quickAnswerTakenInBusyWait()
+{
+    // The far end answers from a thread of its own while the line waits
+    // busily: the answer is there when awaitAnswer returns, without a pass
+    // of the event loop and without bytesArrived.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto rig = makeRig(pty.slavePath());
+    rig->port->setAnswerWindow(milliseconds(5000));
+    QVERIFY(rig->port->InitComPort().isOk());
+    QVERIFY(answeredQuickly(*rig->port, pty));
+    QCOMPARE(pty.takeReceived(), QByteArray("q"));
+    pty.setReading(false);
+    QByteArray heard;
+    std::thread farEnd([&pty, &heard] {
+        pollfd master{pty.masterFd(), POLLIN, 0};
+        char byte = 0;
+        if (::poll(&master, 1, 5000) == 1 && ::read(pty.masterFd(), &byte, 1) == 1) {
+            heard += byte;
+            const char answer = 'B';
+            heard += ::write(pty.masterFd(), &answer, 1) == 1 ? "+" : "-";
+        }
+    });
+    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
+    QCOMPARE(rig->port->WriteComm("b", 1), 1);
+    const bool answered = rig->port->awaitAnswer();
+    farEnd.join();
+    QCOMPARE(heard, QByteArray("b+"));
+    QVERIFY(answered);
+    QCOMPARE(arrived.count(), 0);
+    char byte = 0;
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, 'B');
+    QCOMPARE(rig->port->answerPace().answeredWaits(), 1u);
+    QCOMPARE(rig->port->answerPace().waitsInVain(), 0u);
+}
+
+void TestSerialLine::lateAnswerNotAwaitedAgain()
+{
+    // A busy wait that finds nothing gives up at the end of the window; the
+    // answer that comes after it is a late one, and the next write is left
+    // to the event loop at once.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto rig = makeRig(pty.slavePath());
+    rig->port->setAnswerWindow(milliseconds(200));
+    QVERIFY(rig->port->InitComPort().isOk());
+    QVERIFY(answeredQuickly(*rig->port, pty));
+    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
+    char byte = 0;
+
+    QCOMPARE(rig->port->WriteComm("b", 1), 1);
+    QVERIFY(!rig->port->awaitAnswer());
+    QCOMPARE(rig->port->answerPace().waitsInVain(), 1u);
+    QVERIFY(pty.write("B"));
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, 'B');
+
+    QCOMPARE(rig->port->WriteComm("c", 1), 1);
+    QVERIFY(!rig->port->awaitAnswer());
+    QCOMPARE(rig->port->answerPace().waitsInVain(), 1u);
+    QCOMPARE(rig->port->answerPace().answeredWaits(), 0u);
+    QVERIFY(pty.write("C"));
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, 'C');
+}
+
+void TestSerialLine::hangUpSeenInBusyWait()
+{
+    // The far end hangs up while the line waits for its answer: the loss is
+    // told once and the port is closed, as when the event loop sees it.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto rig = makeRig(pty.slavePath());
+    rig->port->setAnswerWindow(milliseconds(5000));
+    QVERIFY(rig->port->InitComPort().isOk());
+    QVERIFY(answeredQuickly(*rig->port, pty));
+    QSignalSpy lost(rig->port.get(), &SerialLine::lineLost);
+    QCOMPARE(rig->port->WriteComm("b", 1), 1);
+    pty.hangUp();
+    QVERIFY(!rig->port->awaitAnswer());
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!rig->port->isOpen());
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLine)

@@ -3,7 +3,8 @@
 
 Runs the built program as a user does, on a private Xvfb display with
 openbox (the desktop test layer, testsupport/desktop/tarvikdesktop.py), each
-measurement alternating with its peer, and prints min / median / max of the
+measurement alternating with its peer (in the send part each goes first
+in every other pair), and prints min / median / max of the
 ratio taken pair by pair:
 
   start-up    exec to the first paint of the frame, and peak RSS, against a
@@ -351,10 +352,18 @@ class SendBench:
         return eot - first_nak
 
     def compare(self, rate, runs):
+        """(tarvik, sx) times of `runs` pairs. Tarvik's first run gives the
+        image that sx sends; from the second pair on, every other pair has sx
+        first, so that neither sender always meets the line fresh or right
+        after the other."""
         pairs = []
-        for _ in range(runs):
-            tarvik = self.tarvik_run(rate)
-            pairs.append((tarvik, self.sx_run(rate)))
+        for run in range(runs):
+            if run % 2:
+                sx = self.sx_run(rate)
+                pairs.append((self.tarvik_run(rate), sx))
+            else:
+                tarvik = self.tarvik_run(rate)
+                pairs.append((tarvik, self.sx_run(rate)))
         return pairs
 
     def idle_send_cpu(self):

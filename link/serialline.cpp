@@ -264,10 +264,12 @@ bool SerialLine::awaitAnswer()
             break;
     }
     m_busyWaiting = false;
-    if (answered)
+    if (answered) {
+        m_pace.answered(AnswerPace::Clock::now());
         m_pace.busyWaitAnswered();
-    else
+    } else {
         m_pace.busyWaitInVain();
+    }
     return answered;
 #else
     return false;

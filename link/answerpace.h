@@ -21,7 +21,9 @@ class AnswerPace
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::microseconds DefaultWindow{500};
+    // Most answers through a pseudo-terminal and a relay come within 0.2 ms,
+    // but a busy machine delays a good share of them by up to a millisecond.
+    static constexpr std::chrono::microseconds DefaultWindow{1000};
 
     explicit AnswerPace(std::chrono::microseconds window = DefaultWindow) : m_window(window) {}
 

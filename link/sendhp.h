@@ -21,7 +21,7 @@ class UserDialogs;
 // transfer file and runs the XModem sender. Steps run when bytes arrive and
 // at every tick, one after the other while they get somewhere, so the
 // dialog sleeps while it waits for the calculator; a receiver that answers
-// within a fraction of a millisecond is waited for briefly instead. During a transfer the
+// within a millisecond is waited for briefly instead. During a transfer the
 // status text and the gauge are painted on the tick and at the end only;
 // their values are current at every moment.
 class TSendToHP : public LinkDialog, private XModemLine, private SendControls

@@ -15,6 +15,7 @@
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -262,6 +263,9 @@ bool SerialLine::awaitAnswer()
         }
         if ((ready < 0 && errno != EINTR) || AnswerPace::Clock::now() >= deadline)
             break;
+        // Whoever else waits for this processor goes first: on a busy
+        // machine that may be the very program that is to answer.
+        ::sched_yield();
     }
     m_busyWaiting = false;
     if (answered) {

@@ -6,7 +6,6 @@
 #include "testfiles.h"
 #include "xmodem.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,14 +31,12 @@ struct FarEnd
 
     bool waitFor(const QByteArray &bytes, int timeoutMs = 10000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!seen.contains(bytes) && clock.elapsed() < timeoutMs) {
-            seen += pty.takeReceived();
-            if (!seen.contains(bytes))
-                QTest::qWait(5);
-        }
-        return seen.contains(bytes);
+        return QTest::qWaitFor(
+            [&] {
+                seen += pty.takeReceived();
+                return seen.contains(bytes);
+            },
+            timeoutMs);
     }
     // What came since the last take.
     QByteArray take()

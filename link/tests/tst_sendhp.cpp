@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -473,11 +474,13 @@ void TestSendToHP::secondReaderIsNoLoss()
     QVERIFY(rig.writeTransferFile(text));
     rig.dialog.show();
     rig.dialog.SendButton->click();
-    for (int i = 0; i < 30; ++i) {
+    // One answer at a time, each taken by one of the two before the next.
+    QSignalSpy reachedLine(&rig.port, &SerialLine::bytesArrived);
+    for (int i = 1; i <= 30; ++i) {
         QVERIFY(rig.pty.write("C"));
-        QTest::qWait(2);
+        QVERIFY(QTest::qWaitFor([&] { return other.taken + reachedLine.count() == i; }));
     }
-    QTRY_VERIFY(other.taken > 0);
+    QVERIFY(other.taken > 0);
     QVERIFY(rig.dialogs.boxes.isEmpty());
     QVERIFY(rig.port.isOpen());
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for receiver..."));
@@ -517,7 +520,8 @@ void TestSendToHP::progressPaintedOncePerTick()
     rig.dialog.SendButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")),
                              20000);
-    QTest::qWait(20);
+    QVERIFY(!rig.dialog.BaudRateTimer->isActive());
+    deliverRequestedPaints();
     QVERIFY2(statusPaints.paints <= ticks + 2,
              qPrintable(
                  QStringLiteral("%1 paints of the status in %2 ticks").arg(statusPaints.paints).arg(ticks)));

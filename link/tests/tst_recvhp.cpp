@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 QByteArray textOfLines(int bytes)
@@ -236,7 +238,10 @@ void TestReceiveFromHP::senderCancels()
     QCOMPARE(rig.dialog.xmodem().state(), XModemReceiveState::SenderCancelled);
     QVERIFY(rig.dialogs.boxes.isEmpty());
     QVERIFY(rig.dialog.CloseButton->isEnabled());
-    // The sender has gone: no CAN goes back.
+    // The sender has gone: no CAN goes back. A mark written to the line now
+    // reaches the far end after everything the dialog has written.
+    QCOMPARE(::write(rig.pty.slaveHolderFd(), "!", 1), 1);
+    QVERIFY(far.waitFor("!"));
     QVERIFY(!far.take().contains(Can));
 }
 

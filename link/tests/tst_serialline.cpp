@@ -236,7 +236,8 @@ void TestSerialLine::farEndVanishing()
     QTRY_COMPARE(lost.count(), 1);
     QVERIFY(!rig->port->isOpen());
     // The hung-up device stays readable: a port still watching it would be
-    // told again on every pass of the event loop.
+    // told again on each of these passes of the event loop, and a report
+    // queued for later would be delivered by them.
     for (int pass = 0; pass < 10; ++pass)
         QCoreApplication::processEvents();
     QCOMPARE(lost.count(), 1);

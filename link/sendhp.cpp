@@ -118,6 +118,10 @@ void TSendToHP::FormActivate()
     m_view.lineOpened();
     Gauge1->setMaximum(int(image.BlockCount));
     m_bytesConnection = connect(&m_port, &SerialLine::bytesArrived, this, &TSendToHP::runSteps);
+    m_answerDueConnection = connect(&m_port, &SerialLine::answerDue, this, [this] {
+        if (isActive() && m_port.awaitAnswer())
+            runSteps();
+    });
     // The loss can be noticed inside a write, in the middle of a step; the
     // transfer is ended after that step.
     m_lostConnection = connect(
@@ -136,6 +140,7 @@ void TSendToHP::FormActivate()
 void TSendToHP::FormDeactivate()
 {
     disconnect(m_bytesConnection);
+    disconnect(m_answerDueConnection);
     disconnect(m_lostConnection);
     m_sender.releaseImage();
     showPlainBox(m_dialogs, m_port.CloseComPort());

@@ -76,6 +76,7 @@ private:
     bool m_stepQueued = false;
     bool m_wrote = false;
     QMetaObject::Connection m_bytesConnection;
+    QMetaObject::Connection m_answerDueConnection;
     QMetaObject::Connection m_lostConnection;
 };
 

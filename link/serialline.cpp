@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(Q_OS_LINUX)
+#include <QSocketNotifier>
+#include <sys/timerfd.h>
+#endif
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <poll.h>
@@ -138,9 +142,22 @@ SerialLine::SerialLine(std::function<SerialLineSettings()> settings, QObject *pa
     m_port->setReadBufferSize(QueueBytes);
     connect(m_port, &QSerialPort::readyRead, this, [this] {
         m_pace.answered(AnswerPace::Clock::now());
+        wakeForAnswer(std::nullopt);
         if (!m_busyWaiting)
             emit bytesArrived();
     });
+#if defined(Q_OS_LINUX)
+    m_dueClock = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_dueClock >= 0) {
+        m_dueNotifier = std::make_unique<QSocketNotifier>(m_dueClock, QSocketNotifier::Read);
+        connect(m_dueNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            m_dueArmed = false;
+            if (::read(m_dueClock, &expirations, sizeof expirations) > 0 && m_port->isOpen())
+                emit answerDue();
+        });
+    }
+#endif
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
             || error == QSerialPort::WriteError)
@@ -148,7 +165,15 @@ SerialLine::SerialLine(std::function<SerialLineSettings()> settings, QObject *pa
     });
 }
 
-SerialLine::~SerialLine() = default;
+SerialLine::~SerialLine()
+{
+#if defined(Q_OS_LINUX)
+    // The watch goes before the descriptor it watches.
+    m_dueNotifier.reset();
+    if (m_dueClock >= 0)
+        ::close(m_dueClock);
+#endif
+}
 
 Status SerialLine::InitComPort()
 {
@@ -164,6 +189,7 @@ Status SerialLine::InitComPort()
                                QStringLiteral("InitComPort:OpenComm failure"));
     FlushComm();
     m_pace = AnswerPace(m_pace.window());
+    wakeForAnswer(std::nullopt);
     if (SetCommState() != 0)
         return Status::failure(QStringLiteral("SetCommState failure!"), QStringLiteral("InitComPort"));
     return Status::ok();
@@ -217,7 +243,8 @@ int SerialLine::WriteComm(const char *bytes, int count)
     }
     if (handed < count)
         m_port->write(bytes + handed, count - handed);
-    m_pace.wrote(AnswerPace::Clock::now());
+    m_pace.wrote(AnswerPace::Clock::now(), count);
+    wakeForAnswer(std::nullopt);
     return count;
 #else
     const qint64 queued = m_port->write(bytes, count);
@@ -225,7 +252,7 @@ int SerialLine::WriteComm(const char *bytes, int count)
     // event loop; flush() does not wait for them to go out.
     m_port->flush();
     if (queued > 0)
-        m_pace.wrote(AnswerPace::Clock::now());
+        m_pace.wrote(AnswerPace::Clock::now(), int(queued));
     return int(std::max<qint64>(0, queued));
 #endif
 }
@@ -242,8 +269,13 @@ bool SerialLine::awaitAnswer()
     if (m_port->bytesAvailable() > 0)
         return true;
 #if defined(Q_OS_UNIX)
-    if (!m_pace.startBusyWait())
+    const AnswerPace::Clock::time_point now = AnswerPace::Clock::now();
+    if (!m_pace.startBusyWait(now)) {
+        const std::optional<AnswerPace::Clock::time_point> start = m_pace.busyWaitStart();
+        if (start && *start > now)
+            wakeForAnswer(start);
         return false;
+    }
     const AnswerPace::Clock::time_point deadline = m_pace.busyWaitDeadline();
     pollfd line{m_port->handle(), POLLIN, 0};
     bool answered = false;
@@ -280,9 +312,30 @@ bool SerialLine::awaitAnswer()
 #endif
 }
 
+void SerialLine::wakeForAnswer(std::optional<AnswerPace::Clock::time_point> at)
+{
+#if defined(Q_OS_LINUX)
+    // The clock of steady_clock is CLOCK_MONOTONIC, so its time points
+    // serve as absolute times of the timer; a zero time disarms it.
+    if (m_dueClock < 0 || (!at && !m_dueArmed))
+        return;
+    itimerspec due{};
+    if (at) {
+        const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            at->time_since_epoch());
+        due.it_value.tv_sec = time_t(sinceEpoch.count() / 1000000000);
+        due.it_value.tv_nsec = long(sinceEpoch.count() % 1000000000);
+    }
+    m_dueArmed = ::timerfd_settime(m_dueClock, TFD_TIMER_ABSTIME, &due, nullptr) == 0 && at;
+#else
+    Q_UNUSED(at);
+#endif
+}
+
 void SerialLine::setAnswerWindow(std::chrono::microseconds window)
 {
     m_pace = AnswerPace(window);
+    wakeForAnswer(std::nullopt);
 }
 
 bool SerialLine::isOpen() const
@@ -336,6 +389,7 @@ int SerialLine::CloseComm()
         return IeBadId;
     if (m_port->isOpen())
         m_port->close();
+    wakeForAnswer(std::nullopt);
     return 0;
 }
 
@@ -362,5 +416,6 @@ void SerialLine::portFailed()
     if (!m_port->isOpen())
         return;
     m_port->close();
+    wakeForAnswer(std::nullopt);
     emit lineLost();
 }

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class ProfileFile;
 class QSerialPort;
+class QSocketNotifier;
 
 // What an open of the line needs to know, read afresh at every open.
 struct SerialLineSettings
@@ -59,12 +62,14 @@ public:
     // The number of bytes waiting in the receive queue; 0 while closed.
     int bytesWaiting() const;
 
-    // Right after a write: while the far end answers quickly (see
-    // AnswerPace), looks for its answer in a busy wait of at most the
-    // window instead of leaving it to the event loop. True when bytes are
-    // waiting afterwards; bytes taken in here are not announced by
-    // bytesArrived, the caller reads them. A hang-up or an I/O error seen
-    // here is reported as ever, by lineLost.
+    // After a write: when the far end answers quickly (see AnswerPace),
+    // right away, or when it answers at a steady delay, once answerDue has
+    // come, looks for the answer in a busy wait bounded by the window
+    // instead of leaving it to the event loop. Called too early for a
+    // steady far end, it has answerDue sent when the answer is due. True when bytes are waiting
+    // afterwards; bytes taken in here are not announced by bytesArrived, the
+    // caller reads them. A hang-up or an I/O error seen here is reported as
+    // ever, by lineLost.
     bool awaitAnswer();
     // How long an answer may take to count as quick, and how busy waits
     // have gone; the pace starts afresh at every open.
@@ -84,6 +89,9 @@ signals:
     // I/O error); the port has been closed. A full output queue or a read
     // that finds nothing is no loss.
     void lineLost();
+    // The answer to the last write is expected shortly: awaitAnswer now
+    // waits for it.
+    void answerDue();
 
 private:
     int OpenComm(int portIndex);
@@ -92,6 +100,8 @@ private:
     int CloseComm();
     void lineTrouble();
     void portFailed();
+    // Arms the timer behind answerDue for `at`, or disarms it.
+    void wakeForAnswer(std::optional<AnswerPace::Clock::time_point> at);
 
     std::function<SerialLineSettings()> m_settings;
     QSerialPort *m_port = nullptr;
@@ -102,6 +112,10 @@ private:
     QString m_lastDevice;
     AnswerPace m_pace;
     bool m_busyWaiting = false;
+    // A timer that wakes the event loop when an answer is due (Linux).
+    int m_dueClock = -1;
+    bool m_dueArmed = false;
+    std::unique_ptr<QSocketNotifier> m_dueNotifier;
 };
 
 #endif

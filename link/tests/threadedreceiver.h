@@ -26,14 +26,16 @@
 // every whole frame and the EOT with ACK as soon as it has them, even while
 // the program's thread is busy. From frame `quickFrames + 1` on it holds
 // each answer until the program's event loop has had a turn after the frame
-// came, so that none of those answers can arrive during a busy wait. Made
-// and read on the program's thread; the frames it took are there once
-// finished() is true.
+// came, so that none of those answers can arrive during a busy wait. With
+// an answer delay it answers every frame that long after it came, like a
+// calculator on a slow line. Made and read on the program's thread; the
+// frames it took are there once finished() is true.
 class ThreadedReceiver
 {
 public:
-    explicit ThreadedReceiver(int masterFd, int quickFrames = 1 << 30)
-        : m_fd(masterFd), m_quickFrames(quickFrames)
+    explicit ThreadedReceiver(int masterFd, int quickFrames = 1 << 30,
+                              std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0))
+        : m_fd(masterFd), m_quickFrames(quickFrames), m_answerDelay(answerDelay)
     {
         m_turnsWatch = QObject::connect(QAbstractEventDispatcher::instance(),
                                         &QAbstractEventDispatcher::aboutToBlock, [this] {
@@ -93,6 +95,8 @@ private:
                 }
                 if (++answered > m_quickFrames)
                     waitForTurn();
+                if (!eot)
+                    std::this_thread::sleep_for(m_answerDelay);
                 answer(Ack);
                 if (eot) {
                     m_finished = true;
@@ -115,6 +119,7 @@ private:
 
     int m_fd;
     int m_quickFrames;
+    std::chrono::milliseconds m_answerDelay;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};

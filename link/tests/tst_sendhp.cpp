@@ -105,6 +105,7 @@ private slots:
     void blockFollowsAckAtOnce();
     void quickAnswersTakenWithoutEventLoop();
     void lateAnswersNotAwaitedEveryBlock();
+    void steadyAnswersAwaitedWhenDue();
     void unusablePortPathClosesDialog_data();
     void unusablePortPathClosesDialog();
     void commandDeletesTransferFile();
@@ -601,6 +602,33 @@ void TestSendToHP::lateAnswersNotAwaitedEveryBlock()
     QVERIFY2(inVain >= 1 && inVain <= 6,
              qPrintable(
                  QStringLiteral("%1 busy waits in vain for %2 late answers").arg(inVain).arg(blocks - 2)));
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+void TestSendToHP::steadyAnswersAwaitedWhenDue()
+{
+    // A receiver that answers every block 60 ms after it came, like a
+    // calculator on a slow line: once the first answer has shown the
+    // delay, the dialog sleeps until the next answer is due and then waits
+    // for it busily, so the answers to the later blocks are taken at once.
+    SendRig rig;
+    rig.port.setAnswerWindow(std::chrono::milliseconds(40));
+    const QByteArray text(6 * 128 - 20, 's');
+    QVERIFY(rig.writeTransferFile(text));
+    const QByteArray image = BuildTransferImage(text).bytes;
+    rig.dialog.show();
+    rig.pty.setReading(false);
+    ThreadedReceiver receiver(rig.pty.masterFd(), 1 << 30, std::chrono::milliseconds(60));
+    rig.dialog.SendButton->click();
+    receiver.start();
+    QVERIFY(runEventLoopUntil(
+        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); }, 20000));
+    QVERIFY(receiver.finished());
+    QCOMPARE(receiver.frames(), allFrames(image));
+    QVERIFY2(rig.port.answerPace().answeredWaits() >= 4,
+             qPrintable(QStringLiteral("%1 of 5 answers taken in a busy wait, %2 waits in vain")
+                            .arg(rig.port.answerPace().answeredWaits())
+                            .arg(rig.port.answerPace().waitsInVain())));
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 

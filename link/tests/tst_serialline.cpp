@@ -22,6 +22,17 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// A far end on a thread of its own, joined however the test ends.
+struct FarEnd
+{
+    std::thread thread;
+    ~FarEnd()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 // Writes one byte and lets the far end answer it from the test at once: the
 // answer comes through the event loop, well within a generous window, so
 // the line knows its far end as a quick one.
@@ -57,6 +68,7 @@ private slots:
     void quickAnswerTakenInBusyWait();
     void lateAnswerNotAwaitedAgain();
     void hangUpSeenInBusyWait();
+    void steadyAnswerAwaitedWhenDue();
 
 private:
     struct Rig
@@ -379,7 +391,7 @@ void TestSerialLine::quickAnswerTakenInBusyWait()
     QCOMPARE(pty.takeReceived(), QByteArray("q"));
     pty.setReading(false);
     QByteArray heard;
-    std::thread farEnd([&pty, &heard] {
+    FarEnd farEnd{std::thread([&pty, &heard] {
         pollfd master{pty.masterFd(), POLLIN, 0};
         char byte = 0;
         if (::poll(&master, 1, 5000) == 1 && ::read(pty.masterFd(), &byte, 1) == 1) {
@@ -387,11 +399,11 @@ void TestSerialLine::quickAnswerTakenInBusyWait()
             const char answer = 'B';
             heard += ::write(pty.masterFd(), &answer, 1) == 1 ? "+" : "-";
         }
-    });
+    })};
     QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
     QCOMPARE(rig->port->WriteComm("b", 1), 1);
     const bool answered = rig->port->awaitAnswer();
-    farEnd.join();
+    farEnd.thread.join();
     QCOMPARE(heard, QByteArray("b+"));
     QVERIFY(answered);
     QCOMPARE(arrived.count(), 0);
@@ -452,6 +464,52 @@ void TestSerialLine::hangUpSeenInBusyWait()
     QVERIFY(!rig->port->isOpen());
     QTest::qWait(50);
     QCOMPARE(lost.count(), 1);
+}
+
+void TestSerialLine::steadyAnswerAwaitedWhenDue()
+{
+    // A far end that answers every byte 100 ms after it came: after the
+    // first answer the line says when the next one is due, and a busy wait
+    // from then on takes it as it comes, without bytesArrived.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto rig = makeRig(pty.slavePath());
+    rig->port->setAnswerWindow(milliseconds(50));
+    QVERIFY(rig->port->InitComPort().isOk());
+    pty.setReading(false);
+    FarEnd farEnd{std::thread([&pty] {
+        for (int answers = 0; answers < 2; ++answers) {
+            pollfd master{pty.masterFd(), POLLIN, 0};
+            char byte = 0;
+            if (::poll(&master, 1, 5000) != 1 || ::read(pty.masterFd(), &byte, 1) != 1)
+                return;
+            std::this_thread::sleep_for(milliseconds(100));
+            const char answer = char(byte - 'a' + 'A');
+            if (::write(pty.masterFd(), &answer, 1) != 1)
+                return;
+        }
+    })};
+    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
+    QSignalSpy due(rig->port.get(), &SerialLine::answerDue);
+    char byte = 0;
+    QCOMPARE(rig->port->WriteComm("a", 1), 1);
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, 'A');
+    QCOMPARE(due.count(), 0);
+
+    arrived.clear();
+    QCOMPARE(rig->port->WriteComm("b", 1), 1);
+    QVERIFY(!rig->port->awaitAnswer());
+    QVERIFY(due.wait(5000));
+    const bool answered = rig->port->awaitAnswer();
+    farEnd.thread.join();
+    QVERIFY(answered);
+    QCOMPARE(arrived.count(), 0);
+    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
+    QCOMPARE(byte, 'B');
+    QCOMPARE(rig->port->answerPace().answeredWaits(), 1u);
+    QCOMPARE(rig->port->answerPace().waitsInVain(), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLine)

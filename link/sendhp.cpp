@@ -152,9 +152,10 @@ void TSendToHP::runSteps()
     // the block after an ACK goes out without a pass of the event loop.
     // After a write the line may wait briefly for a quick receiver's answer
     // and the run goes on with it; otherwise the answer comes with the next
-    // bytes. When bytes are already waiting (a receiver pouring answers
-    // in), or the run has gone on for a while, the event loop gets its turn
-    // before the next step, so Abort, the tick and painting do too.
+    // bytes, or is waited for when the line says it is due. When bytes are
+    // already waiting (a receiver pouring answers in), or the run has gone
+    // on for a while, the event loop gets its turn before the next step, so
+    // Abort, the tick and painting do too.
     const QDeadlineTimer turnEnds(StepRunMilliseconds, Qt::PreciseTimer);
     while (isActive()) {
         m_wrote = false;

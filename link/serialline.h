@@ -62,14 +62,14 @@ public:
     // The number of bytes waiting in the receive queue; 0 while closed.
     int bytesWaiting() const;
 
-    // After a write: when the far end answers quickly (see AnswerPace),
-    // right away, or when it answers at a steady delay, once answerDue has
-    // come, looks for the answer in a busy wait bounded by the window
-    // instead of leaving it to the event loop. Called too early for a
-    // steady far end, it has answerDue sent when the answer is due. True when bytes are waiting
-    // afterwards; bytes taken in here are not announced by bytesArrived, the
-    // caller reads them. A hang-up or an I/O error seen here is reported as
-    // ever, by lineLost.
+    // After a write, looks for the answer in a busy wait bounded by the
+    // window instead of leaving it to the event loop: at once when the far
+    // end answers quickly (see AnswerPace), once answerDue has come when it
+    // answers at a steady delay; called before that, it has answerDue sent
+    // when the answer is due. True when bytes are waiting afterwards; bytes
+    // taken in here are not announced by bytesArrived, the caller reads
+    // them. A hang-up or an I/O error seen here is reported as ever, by
+    // lineLost.
     bool awaitAnswer();
     // How long an answer may take to count as quick, and how busy waits
     // have gone; the pace starts afresh at every open.

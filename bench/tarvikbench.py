@@ -15,8 +15,9 @@ ratio taken pair by pair:
               command line, against the same bare application
   send        COM1 on a pseudo-terminal relay to lrzsz rx, shared with
               lrzsz sx: first NAK to EOT written, 255 blocks unpaced and
-              20 blocks paced to 960 bytes/s (also against the line rate);
-              tarvik sends with F12 and a click on Send
+              20 blocks paced to 960 bytes/s (also against the line rate),
+              and the CPU each transfer takes; tarvik sends with F12 and a
+              click on Send
   idle CPU    CPU time of the program while the send, capture and receive
               dialogs wait 10 s for the calculator
 
@@ -124,6 +125,20 @@ def cpu_s(pid):
         except OSError:
             pass
     return total_ns / 1e9
+
+
+def process_cpu_s(child, timeout_s):
+    """Waits for a child process to end; its CPU seconds, user and system."""
+    deadline = time.perf_counter() + timeout_s
+    while True:
+        pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+        if pid:
+            child.returncode = os.waitstatus_to_exitcode(status)
+            return usage.ru_utime + usage.ru_stime
+        if time.perf_counter() > deadline:
+            child.kill()
+            raise RuntimeError("%s did not end" % child.args[0])
+        time.sleep(0.01)
 
 
 class App:
@@ -287,6 +302,9 @@ class SendBench:
         self.program = self.app.start(["program.txt"])
         self.frame = self.program.frame()
         self.image = None
+        # CPU seconds of every transfer: tarvik's from the receiver's start
+        # to its end, sx's whole process.
+        self.cpu = {"tarvik": [], "sx": []}
 
     def close(self):
         self.program.kill()
@@ -316,8 +334,10 @@ class SendBench:
             self._click(dialog, 60, 92)  # Send
             # The click reaches the program before the receiver's first NAK.
             time.sleep(0.3)
+            cpu_before = cpu_s(self.program.pid)
             rx = start_rx(workdir)
             first_nak, eot = relay(self.master, rx, rate)
+            self.cpu["tarvik"].append(cpu_s(self.program.pid) - cpu_before)
             received = (pathlib.Path(workdir) / "received.bin").read_bytes()
             # rx has ACKed EOT: Close comes back once the program has the ACK.
             time.sleep(0.3)
@@ -343,7 +363,7 @@ class SendBench:
             time.sleep(0.3)
             rx = start_rx(workdir)
             first_nak, eot = relay(self.master, rx, rate)
-            sx.wait(30)
+            self.cpu["sx"].append(process_cpu_s(sx, 30))
             received = (pathlib.Path(workdir) / "received.bin").read_bytes()
         if received != self.image:
             raise RuntimeError("sx: the received file differs from the image")
@@ -357,6 +377,7 @@ class SendBench:
         first, so that neither sender always meets the line fresh or right
         after the other."""
         pairs = []
+        self.cpu = {"tarvik": [], "sx": []}
         for run in range(runs):
             if run % 2:
                 sx = self.sx_run(rate)
@@ -412,12 +433,14 @@ def idle_receive_cpu(bench):
     return used
 
 
-def report_send(name, pairs, limit_s=None):
+def report_send(name, pairs, cpu, limit_s=None):
     tarvik = [t for t, _ in pairs]
     sx = [s for _, s in pairs]
     print("%s, %d runs, first NAK to EOT written: tarvik median %.4f s, sx median %.4f s"
           % (name, len(pairs), statistics.median(tarvik), statistics.median(sx)))
     print("  tarvik / sx  %s" % spread([t / s for t, s in pairs]))
+    print("  CPU per transfer: tarvik median %.4f s, sx (the whole process) median %.4f s"
+          % (statistics.median(cpu["tarvik"]), statistics.median(cpu["sx"])))
     if limit_s is not None:
         print("  line-rate limit %.3f s: tarvik %s" % (limit_s, spread([t / limit_s for t in tarvik])))
         print("                        sx     %s" % spread([s / limit_s for s in sx]))
@@ -457,13 +480,15 @@ def main():
         if "send" in parts:
             bench = SendBench(desk, scratch, tarvik_exe, 255)
             try:
-                report_send("255 blocks unpaced", bench.compare(None, args.runs))
+                pairs = bench.compare(None, args.runs)
+                report_send("255 blocks unpaced", pairs, bench.cpu)
             finally:
                 bench.close()
             bench = SendBench(desk, scratch, tarvik_exe, 20)
             try:
                 limit = (1 + 20 * (FRAME + 1)) / 960.0
-                report_send("20 blocks paced to 960 bytes/s", bench.compare(960, max(3, args.runs // 2)), limit)
+                pairs = bench.compare(960, max(3, args.runs // 2))
+                report_send("20 blocks paced to 960 bytes/s", pairs, bench.cpu, limit)
             finally:
                 bench.close()
         if "idle" in parts:

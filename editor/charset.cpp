@@ -137,6 +137,8 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     setFixedSize(ClientSizePx, ClientSizePx);
     // Showing the palette leaves the keyboard where it was.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Untied from the frame, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     StringGrid1 = new PaletteGrid(GridCells, GridCells, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -174,7 +176,6 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     connect(&m_shortCuts, &TShortCuts::shown, this, &TShowChars::shortCutsShown);
     connect(&m_shortCuts, &TShortCuts::closed, this, &TShowChars::shortCutsClosed);
 
-    untieFromParentWindow(this);
     FormCreate();
 }
 
@@ -226,14 +227,24 @@ void TShowChars::setFormStyle(PaletteStyle style)
     if (style == formStyle())
         return;
     const bool wasVisible = isVisible();
-    // Changing the flag hides the window. Qt would make a new native window
-    // only as it next maps it, after the window manager has been told what
-    // kind of window this is; make it now, so that it is told.
+    // Changing the flag hides the window but keeps its native window, which
+    // the window manager has classed already: let the next showing make a
+    // new one, so that it is told.
     setWindowFlag(Qt::WindowStaysOnTopHint, style == PaletteStyle::StayOnTop);
     destroy();
-    untieFromParentWindow(this);
     if (wasVisible)
         show();
+}
+
+// The native window is made as the palette is first shown, by then beside a
+// frame that has its own: made earlier, while the program starts, it would
+// make the frame's native window before its time, with native windows for
+// its menu bar and client area, and those of every dialog.
+void TShowChars::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        untieFromParentWindow(this);
+    QWidget::setVisible(visible);
 }
 
 bool TShowChars::eventFilter(QObject *watched, QEvent *event)

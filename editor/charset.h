@@ -39,6 +39,9 @@ public:
     PaletteStyle formStyle() const;
     void setFormStyle(PaletteStyle style);
 
+    // Every showing cuts the tie to the frame first.
+    void setVisible(bool visible) override;
+
     QTableWidget *StringGrid1 = nullptr;
     // Where the mouse was last pressed in the grid, in the grid's viewport
     // coordinates; the click inserts the character of the cell there.

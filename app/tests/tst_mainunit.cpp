@@ -433,7 +433,11 @@ private slots:
         QVERIFY(!f.windows.ComSettingsForm->CharSetCheck->isChecked());
         QVERIFY(!f.windows.ComSettingsForm->ShowSetStart->isChecked());
         QCOMPARE(f.windows.ComSettingsForm->DefaultDir, QStringLiteral("/progs"));
-        QCOMPARE(f.windows.ComSettingsForm->pos(), QPoint(7, 8));
+        // Where the dialog shows; hidden, it may have no frame yet.
+        f.windows.ComSettingsForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.windows.ComSettingsForm));
+        QTRY_COMPARE(f.windows.ComSettingsForm->pos(), QPoint(7, 8));
+        f.windows.ComSettingsForm->hide();
 
         f.windows.ComSettingsForm->DefaultDir = QStringLiteral("/elsewhere");
         f.frame->move(40, 50);
@@ -814,6 +818,30 @@ private slots:
             QCOMPARE(windows.at(i)->pos(), QPoint(i * caption, i * caption));
             QCOMPARE(windows.at(i)->size(), windows.at(0)->size());
             QVERIFY(area.contains(windows.at(i)->geometry()));
+        }
+    }
+
+    // A window gets its native window as it is first shown, and the frame's
+    // controls get none of their own. Native windows made while the program
+    // starts cost round trips to the window system before the frame is first
+    // painted; a native window for a control is one more window to map and
+    // expose, on every start.
+    void nativeWindowsWaitForTheirShowing()
+    {
+        registerCalculatorFont();
+        Fixture f;
+        const TarvikWindows &w = f.windows;
+        for (QWidget *window :
+             std::initializer_list<QWidget *>{f.frame, w.ShortCuts, w.ComSettingsForm, w.CapturePrinter,
+                                              w.SendToHP, w.ReceiveFromHP, w.ShowChars, w.AboutBox})
+            QVERIFY2(!window->internalWinId(), qPrintable(window->objectName()));
+        f.show();
+        QVERIFY(w.ShowChars->isVisible());
+        for (const QWidget *control : f.frame->findChildren<QWidget *>()) {
+            if (!control->isWindow())
+                QVERIFY2(!control->internalWinId(),
+                         qPrintable(QLatin1String(control->metaObject()->className()) + u' '
+                                    + control->objectName()));
         }
     }
 };

@@ -365,7 +365,6 @@ void TestCharset::windowIsNotTiedToTheFrame()
 {
     m_frame->show();
     QCOMPARE(m_palette->parentWidget(), m_frame.get());
-    QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
     QVERIFY(!m_palette->testAttribute(Qt::WA_QuitOnClose));
     showPalette(true);
     QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);

@@ -140,7 +140,9 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     // Untied from the frame, it must not keep the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    StringGrid1 = new PaletteGrid(GridCells, GridCells, this);
+    // The rows and columns come once the headers are hidden: a visible header
+    // measures its sections in a bold font, which would be loaded for that.
+    StringGrid1 = new PaletteGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(0, 0, GridSizePx, GridSizePx);
     StringGrid1->setFrameShape(QFrame::NoFrame);
@@ -156,6 +158,8 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
         header->setDefaultSectionSize(CellPitchPx);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
+    StringGrid1->setRowCount(GridCells);
+    StringGrid1->setColumnCount(GridCells);
     // The palette looks the same whether it is the active window or not, so
     // that a change of the active window, which comes with every click on a
     // character, paints nothing again.

@@ -458,6 +458,13 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
+void TMainForm::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (visible)
+        showWaitingPalette();
+}
+
 void TMainForm::FormOnShow()
 {
     LoadSettings();
@@ -466,10 +473,20 @@ void TMainForm::FormOnShow()
             continue;
         const Status opened = m_documents->OpenFile(fileName);
         if (!opened.isOk()) {
+            // The box comes up over the palette.
+            showWaitingPalette();
             showErrorBox(m_dialogs, opened.errorText(), this);
             break;
         }
     }
+}
+
+void TMainForm::showWaitingPalette()
+{
+    if (!m_paletteWaits)
+        return;
+    m_paletteWaits = false;
+    ShowCharacters1Click();
 }
 
 void TMainForm::LoadSettings()
@@ -482,8 +499,16 @@ void TMainForm::LoadSettings()
     m_charsGeometry->setOuterGeometry(QRect(settings.positions.chars, QSize()));
     m_shortCutsGeometry->setOuterGeometry(QRect(settings.positions.shortCuts, QSize()));
     m_settingsGeometry->setOuterGeometry(QRect(settings.positions.settings, QSize()));
-    if (settings.ShowSetStart)
-        ShowCharacters1Click();
+    // The window manager takes new windows one after the other, so the frame
+    // would wait for a palette shown before it. A palette on top is shown
+    // right after the frame, which it stands above either way; one stacked
+    // normally comes first, so that the frame comes up over it.
+    if (settings.ShowSetStart) {
+        if (m_forms.ComSettingsForm->charsOnTop())
+            m_paletteWaits = true;
+        else
+            ShowCharacters1Click();
+    }
 }
 
 void TMainForm::SaveSettings()

@@ -1,6 +1,7 @@
 #ifndef TARVIK_PAINTCOUNTER_H
 #define TARVIK_PAINTCOUNTER_H
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -22,5 +23,14 @@ protected:
         return false;
     }
 };
+
+// Delivers every paint asked for so far, before returning. update() marks
+// the widget dirty and posts an update request to its window; sending the
+// posted events paints every dirty widget then and there. A paint that has
+// not come once this returns was never asked for, however long one waited.
+inline void deliverRequestedPaints()
+{
+    QCoreApplication::sendPostedEvents();
+}
 
 #endif

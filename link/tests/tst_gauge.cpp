@@ -106,8 +106,12 @@ void TestGauge::paintIsScheduledNotImmediate()
     // Moves within the same pixel paint nothing.
     gauge.setValue(31);
     gauge.setValue(32);
-    QTest::qWait(50);
+    deliverRequestedPaints();
     QCOMPARE(counter.paints, 1);
+    // A move by a whole pixel is painted by that same delivery.
+    gauge.setValue(40);
+    deliverRequestedPaints();
+    QCOMPARE(counter.paints, 2);
 }
 
 void TestGauge::heldPaintWaitsForPresent()
@@ -121,12 +125,13 @@ void TestGauge::heldPaintWaitsForPresent()
     gauge.setPaintHeld(true);
     gauge.setValue(4);
     QCOMPARE(gauge.value(), 4);
-    QTest::qWait(50);
+    deliverRequestedPaints();
     QCOMPARE(counter.paints, 0);
     gauge.present();
-    QTRY_COMPARE(counter.paints, 1);
+    deliverRequestedPaints();
+    QCOMPARE(counter.paints, 1);
     gauge.present();
-    QTest::qWait(50);
+    deliverRequestedPaints();
     QCOMPARE(counter.paints, 1);
     gauge.setValue(0);
     gauge.setPaintHeld(false);

@@ -6,10 +6,11 @@
 #include "testfiles.h"
 #include "xmodem.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,14 +33,12 @@ struct FarEnd
 
     bool waitFor(const QByteArray &bytes, int timeoutMs = 10000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!seen.contains(bytes) && clock.elapsed() < timeoutMs) {
-            seen += pty.takeReceived();
-            if (!seen.contains(bytes))
-                QTest::qWait(5);
-        }
-        return seen.contains(bytes);
+        return QTest::qWaitFor(
+            [&] {
+                seen += pty.takeReceived();
+                return seen.contains(bytes);
+            },
+            timeoutMs);
     }
     // What came since the last take.
     QByteArray take()
@@ -239,7 +238,10 @@ void TestReceiveFromHP::senderCancels()
     QCOMPARE(rig.dialog.xmodem().state(), XModemReceiveState::SenderCancelled);
     QVERIFY(rig.dialogs.boxes.isEmpty());
     QVERIFY(rig.dialog.CloseButton->isEnabled());
-    // The sender has gone: no CAN goes back.
+    // The sender has gone: no CAN goes back. A mark written to the line now
+    // reaches the far end after everything the dialog has written.
+    QCOMPARE(::write(rig.pty.slaveHolderFd(), "!", 1), 1);
+    QVERIFY(far.waitFor("!"));
     QVERIFY(!far.take().contains(Can));
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -77,7 +78,6 @@ class TestSendToHP : public QObject
     Q_OBJECT
 private slots:
     void controls();
-    void missingPortClosesDialog();
     void showingOpensPortAndBuildsImage();
     void transferOverPty();
     void silenceTimesOut();
@@ -132,26 +132,6 @@ void TestSendToHP::controls()
     QCOMPARE(gauge->size(), QSize(308, 20));
     QCOMPARE(gauge->minimum(), 0);
     QCOMPARE(gauge->value(), 0);
-}
-
-void TestSendToHP::missingPortClosesDialog()
-{
-    SendRig rig;
-    rig.settings.devices[0] = rig.dir.filePath(QStringLiteral("no-such-port"));
-    QVERIFY(rig.writeTransferFile("abc"));
-    rig.dialog.show();
-    QTRY_VERIFY(!rig.dialog.isVisible());
-    QCOMPARE(rig.dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(rig.dialogs.boxes.size(), 2);
-    QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
-    QCOMPARE(rig.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
-    QCOMPARE(rig.dialogs.boxes.at(1).text, QStringLiteral("Troubleshooting: Try a different COM port."));
-    // The serial line's boxes are plain: no icon, OK alone, owned by no window.
-    for (const MessageBoxRequest &box : rig.dialogs.boxes) {
-        QCOMPARE(box.icon, BoxIcon::None);
-        QCOMPARE(box.buttons, BoxButtons::Ok);
-        QVERIFY(box.owner == nullptr);
-    }
 }
 
 void TestSendToHP::showingOpensPortAndBuildsImage()
@@ -473,11 +453,13 @@ void TestSendToHP::secondReaderIsNoLoss()
     QVERIFY(rig.writeTransferFile(text));
     rig.dialog.show();
     rig.dialog.SendButton->click();
-    for (int i = 0; i < 30; ++i) {
+    // One answer at a time, each taken by one of the two before the next.
+    QSignalSpy reachedLine(&rig.port, &SerialLine::bytesArrived);
+    for (int i = 1; i <= 30; ++i) {
         QVERIFY(rig.pty.write("C"));
-        QTest::qWait(2);
+        QVERIFY(QTest::qWaitFor([&] { return other.taken + reachedLine.count() == i; }));
     }
-    QTRY_VERIFY(other.taken > 0);
+    QVERIFY(other.taken > 0);
     QVERIFY(rig.dialogs.boxes.isEmpty());
     QVERIFY(rig.port.isOpen());
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for receiver..."));
@@ -517,7 +499,8 @@ void TestSendToHP::progressPaintedOncePerTick()
     rig.dialog.SendButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")),
                              20000);
-    QTest::qWait(20);
+    QVERIFY(!rig.dialog.BaudRateTimer->isActive());
+    deliverRequestedPaints();
     QVERIFY2(statusPaints.paints <= ticks + 2,
              qPrintable(
                  QStringLiteral("%1 paints of the status in %2 ticks").arg(statusPaints.paints).arg(ticks)));
@@ -554,19 +537,20 @@ void TestSendToHP::blockFollowsAckAtOnce()
 
 void TestSendToHP::unusablePortPathClosesDialog_data()
 {
-    QTest::addColumn<bool>("directory");
-    QTest::newRow("a directory") << true;
-    QTest::newRow("a regular file") << false;
+    QTest::addColumn<QString>("what");
+    QTest::newRow("no such path") << "nothing";
+    QTest::newRow("a directory") << "directory";
+    QTest::newRow("a regular file") << "file";
 }
 
 void TestSendToHP::unusablePortPathClosesDialog()
 {
-    QFETCH(bool, directory);
+    QFETCH(QString, what);
     SendRig rig;
     const QString path = rig.dir.filePath(QStringLiteral("ttyS9"));
-    if (directory) {
+    if (what == QLatin1String("directory")) {
         QVERIFY(QDir().mkdir(path));
-    } else {
+    } else if (what == QLatin1String("file")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("not a port") == 10);
@@ -580,8 +564,15 @@ void TestSendToHP::unusablePortPathClosesDialog()
     QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
     QCOMPARE(rig.dialogs.boxes.at(0).text, QStringLiteral("Troubleshooting: Try a different COM port."));
     QCOMPARE(rig.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
+    QCOMPARE(rig.dialogs.boxes.at(1).text, QStringLiteral("Troubleshooting: Try a different COM port."));
+    // The serial line's boxes are plain: no icon, OK alone, owned by no window.
+    for (const MessageBoxRequest &box : rig.dialogs.boxes) {
+        QCOMPARE(box.icon, BoxIcon::None);
+        QCOMPARE(box.buttons, BoxButtons::Ok);
+        QVERIFY(box.owner == nullptr);
+    }
     QVERIFY(!rig.port.isOpen());
-    if (!directory) {
+    if (what == QLatin1String("file")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a port"));

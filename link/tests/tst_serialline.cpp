@@ -235,10 +235,16 @@ void TestSerialLine::farEndVanishing()
     pty.hangUp();
     QTRY_COMPARE(lost.count(), 1);
     QVERIFY(!rig->port->isOpen());
-    QTest::qWait(50);
+    // The hung-up device stays readable: a port still watching it would be
+    // told again on each of these passes of the event loop, and a report
+    // queued for later would be delivered by them.
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
     QCOMPARE(lost.count(), 1);
     QCOMPARE(rig->port->WriteComm("x", 1), 0);
     QVERIFY(rig->port->CloseComPort().isOk());
+    QCoreApplication::processEvents();
+    QCOMPARE(lost.count(), 1);
 }
 
 void TestSerialLine::fullOutputQueueWaits()
@@ -285,11 +291,12 @@ void TestSerialLine::secondReaderIsNoLoss()
     auto rig = makeRig(pty.slavePath());
     QVERIFY(rig->port->InitComPort().isOk());
     QSignalSpy lost(rig->port.get(), &SerialLine::lineLost);
-    for (int i = 0; i < 50; ++i) {
+    // One byte at a time, each taken by one of the two before the next.
+    for (int i = 1; i <= 50; ++i) {
         QVERIFY(pty.write("C"));
-        QTest::qWait(2);
+        QVERIFY(QTest::qWaitFor([&] { return other.taken + rig->port->bytesWaiting() == i; }));
     }
-    QTRY_VERIFY(other.taken > 0);
+    QVERIFY(other.taken > 0);
     QCOMPARE(lost.count(), 0);
     QVERIFY(rig->port->isOpen());
 

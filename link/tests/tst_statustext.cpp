@@ -55,10 +55,11 @@ void TestStatusText::textIsCurrentWhilePaintIsHeld()
         status.setText(QStringLiteral("Waiting for receiver..."));
         QCOMPARE(status.text(), QStringLiteral("Waiting for receiver..."));
     }
-    QTest::qWait(50);
+    deliverRequestedPaints();
     QCOMPARE(counter.paints, 0);
     status.present();
-    QTRY_COMPARE(counter.paints, 1);
+    deliverRequestedPaints();
+    QCOMPARE(counter.paints, 1);
     status.setText(QStringLiteral("Success - 440 cps"));
     status.setPaintHeld(false);
     QTRY_COMPARE(counter.paints, 2);
@@ -76,8 +77,14 @@ void TestStatusText::unchangedTextPaintsNothing()
     status.setText(QStringLiteral("Sending Block"));
     status.setText(QStringLiteral("Waiting for receiver..."));
     status.present();
-    QTest::qWait(50);
+    deliverRequestedPaints();
     QCOMPARE(counter.paints, 0);
+    // A text that differs from the one on the screen is painted by that
+    // same delivery.
+    status.setText(QStringLiteral("Sending Block"));
+    status.present();
+    deliverRequestedPaints();
+    QCOMPARE(counter.paints, 1);
 }
 
 QTEST_MAIN(TestStatusText)

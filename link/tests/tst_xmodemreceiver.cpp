@@ -67,6 +67,7 @@ private slots:
     void repeatedBlockIsAckedAndDropped();
     void blockOutOfSequenceCancels_data();
     void blockOutOfSequenceCancels();
+    void senderCanCanEnds_data();
     void senderCanCanEnds();
     void oneCanIsNoise();
     void silenceBetweenBlocksEnds();
@@ -76,6 +77,7 @@ private slots:
     void tenBadCopiesCancel();
     void growingPastLimitIsRefused();
     void limitItselfIsTaken();
+    void userAbortSendsTwoCans_data();
     void userAbortSendsTwoCans();
     void lineLostEnds();
     void noiseAndEarlyEotAreDropped();
@@ -153,43 +155,46 @@ void TestXModemReceiver::receivesWholeTransfer()
 
 void TestXModemReceiver::damagedBlockIsNakedAndTakenAgain_data()
 {
+    QTest::addColumn<int>("damagedBlock");
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("flip");
-    QTest::newRow("bad checksum") << 131 << 0x01;
-    QTest::newRow("data byte changed") << 60 << 0x80;
-    QTest::newRow("wrong complement") << 2 << 0x10;
-    QTest::newRow("number and complement disagree") << 1 << 0x02;
+    for (int damagedBlock = 1; damagedBlock <= 2; ++damagedBlock) {
+        QTest::addRow("bad checksum in block %d", damagedBlock) << damagedBlock << 131 << 0x01;
+        QTest::addRow("data byte changed in block %d", damagedBlock) << damagedBlock << 60 << 0x80;
+        QTest::addRow("wrong complement in block %d", damagedBlock) << damagedBlock << 2 << 0x10;
+        QTest::addRow("number and complement disagree in block %d", damagedBlock)
+            << damagedBlock << 1 << 0x02;
+    }
 }
 
 void TestXModemReceiver::damagedBlockIsNakedAndTakenAgain()
 {
+    QFETCH(int, damagedBlock);
     QFETCH(int, offset);
     QFETCH(int, flip);
-    for (int damagedBlock = 1; damagedBlock <= 2; ++damagedBlock) {
-        Rig rig;
-        const QByteArray data = dataOfBlocks(3);
-        rig.receiver.start();
-        rig.takeWritten();
-        for (int n = 1; n <= 3; ++n) {
-            if (n == damagedBlock) {
-                QByteArray bad = blockOf(data, n);
-                bad[offset] = char(bad.at(offset) ^ flip);
-                rig.receiver.receive(bad);
-                // The NAK waits until the line has been quiet for a second.
-                QCOMPARE(rig.receiver.state(), XModemReceiveState::Purging);
-                rig.ticks(ReceiveByteTicks - 1);
-                QCOMPARE(rig.takeWritten(), QByteArray());
-                rig.ticks(1);
-                QCOMPARE(rig.takeWritten(), Nak1);
-                QVERIFY(rig.receiver.running());
-            }
-            rig.receiver.receive(blockOf(data, n));
-            QCOMPARE(rig.takeWritten(), Ack1);
+    Rig rig;
+    const QByteArray data = dataOfBlocks(3);
+    rig.receiver.start();
+    rig.takeWritten();
+    for (int n = 1; n <= 3; ++n) {
+        if (n == damagedBlock) {
+            QByteArray bad = blockOf(data, n);
+            bad[offset] = char(bad.at(offset) ^ flip);
+            rig.receiver.receive(bad);
+            // The NAK waits until the line has been quiet for a second.
+            QCOMPARE(rig.receiver.state(), XModemReceiveState::Purging);
+            rig.ticks(ReceiveByteTicks - 1);
+            QCOMPARE(rig.takeWritten(), QByteArray());
+            rig.ticks(1);
+            QCOMPARE(rig.takeWritten(), Nak1);
+            QVERIFY(rig.receiver.running());
         }
-        rig.receiver.receive("\x04");
-        QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
-        QCOMPARE(rig.receiver.data(), data);
+        rig.receiver.receive(blockOf(data, n));
+        QCOMPARE(rig.takeWritten(), Ack1);
     }
+    rig.receiver.receive("\x04");
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
+    QCOMPARE(rig.receiver.data(), data);
 }
 
 void TestXModemReceiver::repeatedBlockIsAckedAndDropped()
@@ -239,20 +244,26 @@ void TestXModemReceiver::blockOutOfSequenceCancels()
     QCOMPARE(rig.receiver.outcome().result, TransferResult::BadResponse);
 }
 
+void TestXModemReceiver::senderCanCanEnds_data()
+{
+    QTest::addColumn<bool>("afterABlock");
+    QTest::newRow("before the first block") << false;
+    QTest::newRow("after a block") << true;
+}
+
 void TestXModemReceiver::senderCanCanEnds()
 {
-    for (int goodBlocks = 0; goodBlocks <= 1; ++goodBlocks) {
-        Rig rig;
-        rig.receiver.start();
-        if (goodBlocks)
-            rig.receiver.receive(blockOf(dataOfBlocks(1), 1));
-        rig.takeWritten();
-        rig.receiver.receive("\x18\x18");
-        QCOMPARE(rig.receiver.state(), XModemReceiveState::SenderCancelled);
-        QCOMPARE(rig.takeWritten(), QByteArray());
-        QCOMPARE(rig.receiver.outcome().result, TransferResult::Aborted);
-        QVERIFY(rig.receiver.data().isEmpty());
-    }
+    QFETCH(bool, afterABlock);
+    Rig rig;
+    rig.receiver.start();
+    if (afterABlock)
+        rig.receiver.receive(blockOf(dataOfBlocks(1), 1));
+    rig.takeWritten();
+    rig.receiver.receive("\x18\x18");
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::SenderCancelled);
+    QCOMPARE(rig.takeWritten(), QByteArray());
+    QCOMPARE(rig.receiver.outcome().result, TransferResult::Aborted);
+    QVERIFY(rig.receiver.data().isEmpty());
 }
 
 void TestXModemReceiver::oneCanIsNoise()
@@ -405,25 +416,31 @@ void TestXModemReceiver::limitItselfIsTaken()
     QCOMPARE(rig.receiver.data().size(), ReceiveLimitBytes);
 }
 
+void TestXModemReceiver::userAbortSendsTwoCans_data()
+{
+    QTest::addColumn<bool>("afterABlock");
+    QTest::newRow("before the first block") << false;
+    QTest::newRow("after a block") << true;
+}
+
 void TestXModemReceiver::userAbortSendsTwoCans()
 {
-    for (int goodBlocks = 0; goodBlocks <= 1; ++goodBlocks) {
-        Rig rig;
-        rig.receiver.abort();
-        QCOMPARE(rig.receiver.state(), XModemReceiveState::Idle);
-        QCOMPARE(rig.takeWritten(), QByteArray());
-        rig.receiver.start();
-        if (goodBlocks)
-            rig.receiver.receive(blockOf(dataOfBlocks(1), 1));
-        rig.takeWritten();
-        rig.receiver.abort();
-        QCOMPARE(rig.takeWritten(), CanCan);
-        QCOMPARE(rig.receiver.state(), XModemReceiveState::Aborted);
-        QVERIFY(rig.receiver.data().isEmpty());
-        rig.receiver.abort();
-        QCOMPARE(rig.takeWritten(), QByteArray());
-        QCOMPARE(rig.ends.size(), 1);
-    }
+    QFETCH(bool, afterABlock);
+    Rig rig;
+    rig.receiver.abort();
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Idle);
+    QCOMPARE(rig.takeWritten(), QByteArray());
+    rig.receiver.start();
+    if (afterABlock)
+        rig.receiver.receive(blockOf(dataOfBlocks(1), 1));
+    rig.takeWritten();
+    rig.receiver.abort();
+    QCOMPARE(rig.takeWritten(), CanCan);
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Aborted);
+    QVERIFY(rig.receiver.data().isEmpty());
+    rig.receiver.abort();
+    QCOMPARE(rig.takeWritten(), QByteArray());
+    QCOMPARE(rig.ends.size(), 1);
 }
 
 void TestXModemReceiver::lineLostEnds()

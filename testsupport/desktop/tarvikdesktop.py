@@ -71,6 +71,8 @@ remove_stale_port_lock(device)
         title is a regular expression matched against the whole title.
   .wait_window(title, pid=None, timeout=...) -> window id (viewable)
   .wait_gone(window, timeout=...)           until it is unmapped or destroyed
+  .is_override_redirect(window)             a window the window manager leaves
+        alone: a pop-up (a menu, a tooltip)
   .title(window) -> str
   .client_geometry(window) -> (x, y, w, h)  the client area, root coordinates
   .frame_extents(window) -> (left, right, top, bottom), (0, 0, 0, 0) if none
@@ -635,6 +637,10 @@ class Desktop:
     def is_viewable(self, window):
         out = self._run(["xwininfo", "-id", str(window)], check=False)
         return "Map State: IsViewable" in out
+
+    def is_override_redirect(self, window):
+        out = self._run(["xwininfo", "-id", str(window)], check=False)
+        return "Override Redirect State: yes" in out
 
     def wait_gone(self, window, timeout=DEFAULT_TIMEOUT):
         self.wait_for(lambda: not self.is_viewable(window), timeout,

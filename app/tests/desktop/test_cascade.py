@@ -21,13 +21,12 @@ def active_caption(image):
     return (min(xs), min(ys)) if xs else None
 
 
-MENU_TYPES = {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}
-
-
 def menus_open(desk, program):
-    """The program's menus on the screen."""
+    """The program's menus on the screen: its pop-up windows. A menu shown
+    again comes in a new window, which may lack the menu's window type, so
+    the type alone does not find it."""
     return [window for window in desk.windows(pid=program.pid)
-            if MENU_TYPES & set(desk.window_type(window)) and desk.is_viewable(window)]
+            if desk.is_override_redirect(window) and desk.is_viewable(window)]
 
 
 class Cascade(unittest.TestCase):
@@ -47,10 +46,16 @@ class Cascade(unittest.TestCase):
             # which numbers them in the order they were opened.
             for number in range(1, len(FILES) + 1):
                 desk.activate(frame)
+                before = set(menus_open(desk, program))
                 desk.key("alt+w")
+                # The number is for the menu once the menu is on the screen;
+                # the menu, blue where an item is highlighted, has gone once
+                # the number has chosen from it.
+                menus = desk.wait_for(lambda: [menu for menu in menus_open(desk, program)
+                                               if menu not in before],
+                                      what="the Window menu to open")
                 desk.key(str(number))
-                # The menu, blue where an item is highlighted, has gone.
-                desk.wait_for(lambda: not menus_open(desk, program),
+                desk.wait_for(lambda: not any(desk.is_viewable(menu) for menu in menus),
                               what="the Window menu to close")
                 shown = desk.wait_for(lambda: (lambda c: c if c and c != shown else None)(caption()),
                                       what="window %d to become active" % number)

@@ -54,6 +54,21 @@ namespace {
 const char *const FileCommands[] = {"CloseFile",   "Save",         "SaveAs",     "SendToHP48",
                                     "SpdSendToHP", "SpdCloseFile", "SpdSaveFile"};
 
+// The native windows in the order they are shown.
+class WindowShows : public QObject
+{
+public:
+    QList<QObject *> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType())
+            shown.append(watched);
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainUnit : public QObject
@@ -819,6 +834,40 @@ private slots:
             QCOMPARE(windows.at(i)->size(), windows.at(0)->size());
             QVERIFY(area.contains(windows.at(i)->geometry()));
         }
+    }
+
+    void paletteAtStartFollowsAFrameItStaysAbove_data()
+    {
+        QTest::addColumn<bool>("charsOnTop");
+        QTest::addColumn<bool>("frameFirst");
+        QTest::newRow("on top") << true << true;
+        QTest::newRow("normal") << false << false;
+    }
+
+    // The window manager takes new windows one after the other: a palette
+    // on top is shown right after the frame, which then need not wait for
+    // it; a palette stacked normally comes first, so that the frame comes up
+    // over it.
+    void paletteAtStartFollowsAFrameItStaysAbove()
+    {
+        QFETCH(bool, charsOnTop);
+        QFETCH(bool, frameFirst);
+        registerCalculatorFont();
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"),
+                QByteArray("[Settings]\nShowSetStart=1\nCharsOnTop=") + (charsOnTop ? "1" : "0") + "\n");
+        WindowShows shows;
+        qApp->installEventFilter(&shows);
+        f.show();
+        qApp->removeEventFilter(&shows);
+        TShowChars *palette = f.windows.ShowChars;
+        QVERIFY(palette->isVisible());
+        QCOMPARE(palette->formStyle(), charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal);
+        const qsizetype frameShown = shows.shown.indexOf(f.frame->windowHandle());
+        const qsizetype paletteShown = shows.shown.indexOf(palette->windowHandle());
+        QVERIFY(frameShown >= 0);
+        QVERIFY(paletteShown >= 0);
+        QCOMPARE(frameShown < paletteShown, frameFirst);
     }
 
     // A window gets its native window as it is first shown, and the frame's

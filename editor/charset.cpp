@@ -240,10 +240,9 @@ void TShowChars::setFormStyle(PaletteStyle style)
         show();
 }
 
-// The native window is made as the palette is first shown, by then beside a
-// frame that has its own: made earlier, while the program starts, it would
-// make the frame's native window before its time, with native windows for
-// its menu bar and client area, and those of every dialog.
+// The native window is made as the palette is first shown: made while the
+// program starts, it would cost round trips to the display before the frame
+// is first painted, for a palette that may never be shown.
 void TShowChars::setVisible(bool visible)
 {
     if (visible && !isVisible())

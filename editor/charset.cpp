@@ -187,6 +187,14 @@ void TShowChars::FormCreate()
 {
     StringGrid1->setFont(calculatorFont(FontPx));
     StringGrid1->setItemDelegate(new CharacterDelegate(StringGrid1));
+}
+
+// The cells get their characters as the palette is first shown: 256 items
+// take their time while the program starts, for a palette no one sees yet.
+void TShowChars::fillCells()
+{
+    if (StringGrid1->item(0, 0))
+        return;
     for (int column = 0; column < StringGrid1->columnCount(); ++column) {
         for (int row = 0; row < StringGrid1->rowCount(); ++row) {
             const auto code = static_cast<quint8>(GridCells * row + column);
@@ -245,8 +253,10 @@ void TShowChars::setFormStyle(PaletteStyle style)
 // is first painted, for a palette that may never be shown.
 void TShowChars::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
+        fillCells();
         untieFromParentWindow(this);
+    }
     QWidget::setVisible(visible);
 }
 

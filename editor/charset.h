@@ -39,7 +39,7 @@ public:
     PaletteStyle formStyle() const;
     void setFormStyle(PaletteStyle style);
 
-    // Every showing cuts the tie to the frame first.
+    // Every showing cuts the tie to the frame first; the first fills the cells.
     void setVisible(bool visible) override;
 
     QTableWidget *StringGrid1 = nullptr;
@@ -55,6 +55,7 @@ protected:
 
 private:
     void FormCreate();
+    void fillCells();
     void StringGrid1MouseDown(const QPoint &point);
     void StringGrid1DblClick();
     void checkFont();

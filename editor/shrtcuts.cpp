@@ -196,6 +196,14 @@ bool TShortCuts::eventFilter(QObject *watched, QEvent *event)
 
 void TShortCuts::showEvent(QShowEvent *event)
 {
+    // The text box takes the calculator face as the dialog is first shown:
+    // a text box lays out its text in each font it gets, and looking up the
+    // face while the program starts would hold up the frame's first paint.
+    if (ShortCutText->font().family() != calculatorFontFamily()) {
+        QFont calculatorFont = ShortCutText->font();
+        calculatorFont.setFamily(calculatorFontFamily());
+        ShortCutText->setFont(calculatorFont);
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -203,9 +211,6 @@ void TShortCuts::showEvent(QShowEvent *event)
 
 void TShortCuts::FormCreate()
 {
-    QFont calculatorFont = ShortCutText->font();
-    calculatorFont.setFamily(calculatorFontFamily());
-    ShortCutText->setFont(calculatorFont);
     KeyNameLabel->setText(NoKeyName);
     m_table.LoadShortCuts(m_programDir);
     RefreshShortCutList();

@@ -167,6 +167,7 @@ void TestCharset::windowAndGrid()
 
 void TestCharset::everyCodeHasItsCell()
 {
+    showPalette(false);
     for (int row = 0; row < 16; ++row) {
         for (int column = 0; column < 16; ++column) {
             const QTableWidgetItem *cell = grid()->item(row, column);

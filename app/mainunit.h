@@ -123,7 +123,7 @@ private:
     QStringList m_sharedFolders;
     bool m_shown = false;
     // The settings ask for the palette on top at start; it is shown as soon
-    // as the frame has asked for its own window.
+    // as the frame is on the screen, or by the Show Characters command.
     bool m_paletteWaits = false;
     QList<QObject *> m_fileCommands;
     QMenu *m_windowMenu = nullptr;

@@ -639,7 +639,7 @@ private slots:
         Fixture f;
         f.show();
         TShowChars *palette = f.windows.ShowChars;
-        QVERIFY(palette->isVisible());
+        QTRY_VERIFY(palette->isVisible());
         QVERIFY(f.frame->ShowCharacters1->isChecked());
         QCOMPARE(palette->pos(), QPoint(290, 153));
         f.frame->NewFileClick();
@@ -689,7 +689,7 @@ private slots:
         registerCalculatorFont();
         Fixture f;
         f.show();
-        QVERIFY(f.windows.ShowChars->isVisible());
+        QTRY_VERIFY(f.windows.ShowChars->isVisible());
         f.frame->NewFileClick();
         TChildEditForm *editor = f.editors().at(0);
         bool afterDone = false;
@@ -804,7 +804,7 @@ private slots:
         Fixture f;
         f.show();
         TShowChars *palette = f.windows.ShowChars;
-        QVERIFY(palette->isVisible());
+        QTRY_VERIFY(palette->isVisible());
         palette->showMinimized();
         QTRY_VERIFY(palette->isMinimized());
         f.frame->ShowCharacters1Click();
@@ -845,9 +845,9 @@ private slots:
     }
 
     // The window manager takes new windows one after the other: a palette
-    // on top is shown right after the frame, which then need not wait for
-    // it; a palette stacked normally comes first, so that the frame comes up
-    // over it.
+    // on top is shown once the frame is on the screen, which then need not
+    // wait for it; a palette stacked normally comes first, so that the frame
+    // comes up over it.
     void paletteAtStartFollowsAFrameItStaysAbove()
     {
         QFETCH(bool, charsOnTop);
@@ -859,9 +859,9 @@ private slots:
         WindowShows shows;
         qApp->installEventFilter(&shows);
         f.show();
-        qApp->removeEventFilter(&shows);
         TShowChars *palette = f.windows.ShowChars;
-        QVERIFY(palette->isVisible());
+        QTRY_VERIFY(palette->isVisible());
+        qApp->removeEventFilter(&shows);
         QCOMPARE(palette->formStyle(), charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal);
         const qsizetype frameShown = shows.shown.indexOf(f.frame->windowHandle());
         const qsizetype paletteShown = shows.shown.indexOf(palette->windowHandle());
@@ -885,7 +885,7 @@ private slots:
                                               w.SendToHP, w.ReceiveFromHP, w.ShowChars, w.AboutBox})
             QVERIFY2(!window->internalWinId(), qPrintable(window->objectName()));
         f.show();
-        QVERIFY(w.ShowChars->isVisible());
+        QTRY_VERIFY(w.ShowChars->isVisible());
         for (const QWidget *control : f.frame->findChildren<QWidget *>()) {
             if (!control->isWindow())
                 QVERIFY2(!control->internalWinId(),

@@ -35,14 +35,44 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
 
 constexpr const char *HelpFileName = "TARVIK.HLP";
+
+// How long a palette waits at most for the frame to come on the screen.
+constexpr int PaletteWaitLimitMs = 500;
+
+// Calls back once a window is first exposed, after Qt has painted it.
+class FirstExposure : public QObject
+{
+public:
+    FirstExposure(QWindow *window, std::function<void()> exposed)
+        : QObject(window), m_window(window), m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            QTimer::singleShot(0, m_window, m_exposed);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+    std::function<void()> m_exposed;
+};
 
 } // namespace
 
@@ -414,6 +444,7 @@ void TMainForm::CaptureHPprintoutClick()
 
 void TMainForm::ShowCharacters1Click()
 {
+    m_paletteWaits = false;
     m_forms.ShowChars->ShowCharacters1Click(ShowCharacters1, m_forms.ComSettingsForm->charsOnTop());
 }
 
@@ -458,6 +489,23 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
+void TMainForm::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible || !m_paletteWaits)
+        return;
+    // The palette follows as soon as the frame is on the screen: until then
+    // its window would keep the window manager and the program from the
+    // frame's. A frame that the display never shows (covered whole, say)
+    // lets it come all the same, a moment later.
+    if (windowHandle()->isExposed()) {
+        showWaitingPalette();
+        return;
+    }
+    new FirstExposure(windowHandle(), [this] { showWaitingPalette(); });
+    QTimer::singleShot(PaletteWaitLimitMs, this, &TMainForm::showWaitingPalette);
+}
+
 void TMainForm::FormOnShow()
 {
     LoadSettings();
@@ -466,10 +514,18 @@ void TMainForm::FormOnShow()
             continue;
         const Status opened = m_documents->OpenFile(fileName);
         if (!opened.isOk()) {
+            // The box comes up over the palette.
+            showWaitingPalette();
             showErrorBox(m_dialogs, opened.errorText(), this);
             break;
         }
     }
+}
+
+void TMainForm::showWaitingPalette()
+{
+    if (m_paletteWaits)
+        ShowCharacters1Click();
 }
 
 void TMainForm::LoadSettings()
@@ -482,8 +538,16 @@ void TMainForm::LoadSettings()
     m_charsGeometry->setOuterGeometry(QRect(settings.positions.chars, QSize()));
     m_shortCutsGeometry->setOuterGeometry(QRect(settings.positions.shortCuts, QSize()));
     m_settingsGeometry->setOuterGeometry(QRect(settings.positions.settings, QSize()));
-    if (settings.ShowSetStart)
-        ShowCharacters1Click();
+    // The window manager takes new windows one after the other, so the frame
+    // would wait for a palette shown before it. A palette on top is shown
+    // once the frame is on the screen, which it stands above either way; one
+    // stacked normally comes first, so that the frame comes up over it.
+    if (settings.ShowSetStart) {
+        if (m_forms.ComSettingsForm->charsOnTop())
+            m_paletteWaits = true;
+        else
+            ShowCharacters1Click();
+    }
 }
 
 void TMainForm::SaveSettings()

@@ -87,6 +87,8 @@ public:
     void HelpContentsClick();
     void About1Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -94,6 +96,8 @@ protected:
 private:
     void FormOnShow();
     void LoadSettings();
+    // Shows the palette that the settings ask for at start, if it waits.
+    void showWaitingPalette();
     void SaveSettings();
     void buildMenus();
     void buildSpeedBar();
@@ -118,6 +122,9 @@ private:
     QStringList m_commandLine;
     QStringList m_sharedFolders;
     bool m_shown = false;
+    // The settings ask for the palette on top at start; it is shown as soon
+    // as the frame is on the screen, or by the Show Characters command.
+    bool m_paletteWaits = false;
     QList<QObject *> m_fileCommands;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowList; // the Window menu's entries of open windows

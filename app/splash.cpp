@@ -47,7 +47,12 @@ private:
 } // namespace
 
 TSplashForm::TSplashForm()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // The window manager is left out: it has no frame to draw, and managing
+    // the window would cost it (and so the windows that come after it) the
+    // time to map it and take it down again. The display maps it at once.
+    : QWidget(nullptr,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("SplashForm"));
     setFixedSize(193, 132);
@@ -70,11 +75,12 @@ TSplashForm::TSplashForm()
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(tarvikPicture(QSize(125, 66)));
 
-    auto *loading = new QLabel(QStringLiteral("Loading..."), panel);
-    loading->setObjectName(QStringLiteral("Label1"));
-    loading->setFont(arialFont(11));
-    loading->move(64, 100);
-    loading->adjustSize();
+    m_loading = new QLabel(QStringLiteral("Loading..."), panel);
+    m_loading->setObjectName(QStringLiteral("Label1"));
+    m_loading->setFont(arialFont(11));
+    m_loading->move(64, 100);
+    m_loading->adjustSize();
+    m_loading->installEventFilter(this);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -82,23 +88,53 @@ TSplashForm::TSplashForm()
 
 void TSplashForm::showNow()
 {
+    // On X11 show() only asks for the window: whatever is painted before the
+    // display has mapped it is lost. Qt paints the window as the display
+    // reports it mapped, which may already happen here.
     show();
-    // On X11 show() only asks for the window: it is on the screen once the
-    // server (and the window manager, if there is one) has mapped it, and
-    // whatever is painted before then is lost. So wait for that, and paint
-    // it then. The limit only guards against a display that never maps it.
+    confirmPaint();
+}
+
+void TSplashForm::paintWhenMapped()
+{
+    if (m_onScreen)
+        return;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    confirmPaint();
+}
+
+void TSplashForm::finish()
+{
+    // The limit only guards against a display that never maps it.
     QWindow *window = windowHandle();
-    if (window && !window->isExposed()) {
+    if (!m_painted && window && !window->isExposed()) {
         QEventLoop mapped;
         ExposeWatch watch(window, [&mapped] { mapped.quit(); });
         QTimer::singleShot(MapLimitMs, &mapped, &QEventLoop::quit);
         mapped.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!m_painted)
+        repaint();
+    confirmPaint();
+}
+
+bool TSplashForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt paints a window only once the display has mapped it, and hands
+    // the paint to the display before it handles the next event.
+    if (watched == m_loading && event->type() == QEvent::Paint)
+        m_painted = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSplashForm::confirmPaint()
+{
+    if (!m_painted || m_onScreen)
+        return;
     // The paint is on the screen only once the display server has carried
-    // it out; on a busy machine the server may not get to it before the
-    // windows are created and the splash goes again. Wait for the server
-    // to catch up, so that it shows the painted splash meanwhile.
+    // it out; on a busy machine it may not get to it before the windows
+    // are created and the splash goes again. Wait for the server to catch
+    // up, so that it shows the painted splash meanwhile.
     QGuiApplication::sync();
+    m_onScreen = true;
 }

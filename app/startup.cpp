@@ -24,12 +24,18 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
     windows.ShortCuts = new TShortCuts(programDir, dialogs, frame);
 
     // The splash goes away whatever happens while the windows are created.
+    // It is painted as soon as the display has mapped it, while they are.
     std::unique_ptr<TSplashForm> splash;
     if (showSplash) {
         splash = std::make_unique<TSplashForm>();
         splash->showNow();
     }
+    const auto paintSplash = [&splash] {
+        if (splash)
+            splash->paintWhenMapped();
+    };
     windows.ComSettingsForm = new TComSettingsForm(dialogs, *windows.ShortCuts, frame);
+    paintSplash();
     // The port and speed come from the settings, the devices from the
     // settings file's "Ports" section, read afresh at every open.
     TComSettingsForm *settings = windows.ComSettingsForm;
@@ -43,8 +49,11 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         },
         frame);
     windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
+    paintSplash();
     windows.SendToHP = new TSendToHP(*windows.Port, dialogs, programDir, frame);
+    paintSplash();
     windows.ReceiveFromHP = new TReceiveFromHP(*windows.Port, dialogs, frame);
+    paintSplash();
     windows.ShowChars = new TShowChars(
         dialogs,
         [frame]() -> QWidget * {
@@ -58,7 +67,10 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
             frame->activateWindow();
         },
         frame);
+    paintSplash();
     windows.AboutBox = new TAboutBox(programDir, frame);
+    if (splash)
+        splash->finish();
     splash.reset();
 
     FrameForms forms;

@@ -137,8 +137,12 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     setFixedSize(ClientSizePx, ClientSizePx);
     // Showing the palette leaves the keyboard where it was.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Untied from the frame, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
-    StringGrid1 = new PaletteGrid(GridCells, GridCells, this);
+    // The rows and columns come once the headers are hidden: a visible header
+    // measures its sections in a bold font, which would be loaded for that.
+    StringGrid1 = new PaletteGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(0, 0, GridSizePx, GridSizePx);
     StringGrid1->setFrameShape(QFrame::NoFrame);
@@ -154,6 +158,8 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
         header->setDefaultSectionSize(CellPitchPx);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
+    StringGrid1->setRowCount(GridCells);
+    StringGrid1->setColumnCount(GridCells);
     // The palette looks the same whether it is the active window or not, so
     // that a change of the active window, which comes with every click on a
     // character, paints nothing again.
@@ -174,7 +180,6 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     connect(&m_shortCuts, &TShortCuts::shown, this, &TShowChars::shortCutsShown);
     connect(&m_shortCuts, &TShortCuts::closed, this, &TShowChars::shortCutsClosed);
 
-    untieFromParentWindow(this);
     FormCreate();
 }
 
@@ -182,6 +187,14 @@ void TShowChars::FormCreate()
 {
     StringGrid1->setFont(calculatorFont(FontPx));
     StringGrid1->setItemDelegate(new CharacterDelegate(StringGrid1));
+}
+
+// The cells get their characters as the palette is first shown: 256 items
+// take their time while the program starts, for a palette no one sees yet.
+void TShowChars::fillCells()
+{
+    if (StringGrid1->item(0, 0))
+        return;
     for (int column = 0; column < StringGrid1->columnCount(); ++column) {
         for (int row = 0; row < StringGrid1->rowCount(); ++row) {
             const auto code = static_cast<quint8>(GridCells * row + column);
@@ -226,14 +239,25 @@ void TShowChars::setFormStyle(PaletteStyle style)
     if (style == formStyle())
         return;
     const bool wasVisible = isVisible();
-    // Changing the flag hides the window. Qt would make a new native window
-    // only as it next maps it, after the window manager has been told what
-    // kind of window this is; make it now, so that it is told.
+    // Changing the flag hides the window but keeps its native window, which
+    // the window manager has classed already: let the next showing make a
+    // new one, so that it is told.
     setWindowFlag(Qt::WindowStaysOnTopHint, style == PaletteStyle::StayOnTop);
     destroy();
-    untieFromParentWindow(this);
     if (wasVisible)
         show();
+}
+
+// The native window is made as the palette is first shown: made while the
+// program starts, it would cost round trips to the display before the frame
+// is first painted, for a palette that may never be shown.
+void TShowChars::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        fillCells();
+        untieFromParentWindow(this);
+    }
+    QWidget::setVisible(visible);
 }
 
 bool TShowChars::eventFilter(QObject *watched, QEvent *event)

@@ -39,6 +39,9 @@ public:
     PaletteStyle formStyle() const;
     void setFormStyle(PaletteStyle style);
 
+    // Every showing cuts the tie to the frame first; the first fills the cells.
+    void setVisible(bool visible) override;
+
     QTableWidget *StringGrid1 = nullptr;
     // Where the mouse was last pressed in the grid, in the grid's viewport
     // coordinates; the click inserts the character of the cell there.
@@ -52,6 +55,7 @@ protected:
 
 private:
     void FormCreate();
+    void fillCells();
     void StringGrid1MouseDown(const QPoint &point);
     void StringGrid1DblClick();
     void checkFont();

@@ -101,7 +101,6 @@ void TShortCuts::createControls()
     setObjectName(QStringLiteral("ShortCuts"));
     setWindowTitle(QStringLiteral("Shortcut Keys"));
     setFixedSize(ClientWidth, ClientHeight);
-    setFont(QFont(QStringLiteral("System")));
     setStatusTip(QStringLiteral("Press Ctrl or Ctl-Shft with A-Z,0-9"));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("Current key:"), 16, 24);
@@ -149,6 +148,11 @@ void TShortCuts::createControls()
     setTabOrder(AddButton, RemoveButton);
     setTabOrder(RemoveButton, DoneButton);
     ShortCutText->setFocus();
+
+    // The dialog's font comes once the text box has a font of its own: a
+    // text box lays out its text in each font it gets, and this face would
+    // be looked up and loaded for that alone while the program starts.
+    setFont(QFont(QStringLiteral("System")));
 }
 
 void TShortCuts::showModeless()
@@ -192,6 +196,14 @@ bool TShortCuts::eventFilter(QObject *watched, QEvent *event)
 
 void TShortCuts::showEvent(QShowEvent *event)
 {
+    // The text box takes the calculator face as the dialog is first shown:
+    // a text box lays out its text in each font it gets, and looking up the
+    // face while the program starts would hold up the frame's first paint.
+    if (ShortCutText->font().family() != calculatorFontFamily()) {
+        QFont calculatorFont = ShortCutText->font();
+        calculatorFont.setFamily(calculatorFontFamily());
+        ShortCutText->setFont(calculatorFont);
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -199,9 +211,6 @@ void TShortCuts::showEvent(QShowEvent *event)
 
 void TShortCuts::FormCreate()
 {
-    QFont calculatorFont = ShortCutText->font();
-    calculatorFont.setFamily(calculatorFontFamily());
-    ShortCutText->setFont(calculatorFont);
     KeyNameLabel->setText(NoKeyName);
     m_table.LoadShortCuts(m_programDir);
     RefreshShortCutList();

@@ -9,8 +9,9 @@ class QWidget;
 // windows can cover it unless it asks to stay on top), and a window-modal
 // dialog over the parent does not block it. The parent still owns the widget,
 // and the window does not keep the program running once the others close.
-// Qt ties a window again whenever it re-creates it (after a change of its
-// window flags), so call this after each such change.
+// It makes the native window if there is none yet. Qt ties a window again
+// whenever it re-creates it (after a change of its window flags), so call
+// this before each showing.
 void untieFromParentWindow(QWidget *window);
 
 #endif

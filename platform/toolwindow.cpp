@@ -9,33 +9,67 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+// The atoms this module uses. Their numbers are asked of the X server once,
+// all requests before the first answer, as the program has one connection
+// for its whole run: each answer waited for is a round trip to the server.
+struct Atoms
 {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<quint16>(qstrlen(name)), name),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_atom_t windowType = XCB_ATOM_NONE;
+    xcb_atom_t toolbar = XCB_ATOM_NONE;
+    xcb_atom_t dialog = XCB_ATOM_NONE;
+    xcb_atom_t normal = XCB_ATOM_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t skipPager = XCB_ATOM_NONE;
+};
+
+Atoms internAtoms(xcb_connection_t *connection)
+{
+    Atoms atoms;
+    const std::array<std::pair<xcb_atom_t *, const char *>, 8> names = {{
+        {&atoms.atom, "ATOM"},
+        {&atoms.windowType, "_NET_WM_WINDOW_TYPE"},
+        {&atoms.toolbar, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+        {&atoms.dialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {&atoms.normal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&atoms.state, "_NET_WM_STATE"},
+        {&atoms.skipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&atoms.skipPager, "_NET_WM_STATE_SKIP_PAGER"},
+    }};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<quint16>(qstrlen(names[i].second)),
+                                     names[i].second);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
+        if (reply)
+            *names[i].first = reply->atom;
+    }
+    return atoms;
+}
+
+const Atoms &atomsOf(xcb_connection_t *connection)
+{
+    static const Atoms atoms = internAtoms(connection);
+    return atoms;
 }
 
 // WM_HINTS: nine cardinals, the flags first and the group's leader last.
-void leaveProgramGroup(xcb_connection_t *connection, xcb_window_t id)
+void leaveProgramGroup(xcb_connection_t *connection, xcb_window_t id, const PropertyReply &reply)
 {
     constexpr quint32 WindowGroupHint = 1u << 6;
     std::array<quint32, 9> hints{};
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
-                                                0, 9),
-                               nullptr),
-        &std::free);
     if (reply && reply->format == 32) {
         const auto count = std::min<std::size_t>(hints.size(),
                                                  xcb_get_property_value_length(reply.get()) / 4);
@@ -59,41 +93,41 @@ void markNativeWindow(QWindow *window)
     if (!connection || !window->handle())
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t atomType = internAtom(connection, "ATOM");
-    const std::array<xcb_atom_t, 2> types = {
-        internAtom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
-        internAtom(connection,
-                   window->type() == Qt::Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
-                                                : "_NET_WM_WINDOW_TYPE_NORMAL"),
-    };
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id,
-                        internAtom(connection, "_NET_WM_WINDOW_TYPE"), atomType, 32,
-                        static_cast<quint32>(types.size()), types.data());
-
-    const xcb_atom_t stateAtom = internAtom(connection, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> states;
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, id, stateAtom, atomType, 0, 64), nullptr),
-        &std::free);
-    if (reply && reply->format == 32) {
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-        states.assign(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
-    }
-    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = internAtom(connection, name);
-        if (std::find(states.begin(), states.end(), atom) == states.end())
-            states.push_back(atom);
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, stateAtom, atomType, 32,
-                        static_cast<quint32>(states.size()), states.data());
-
+    const Atoms &atoms = atomsOf(connection);
     // Window managers keep such windows above the other windows of their
     // program's group. A window that is tied to no other stays in a group
     // of its own, so that the program's other windows can cover it unless
     // it asks to stay on top.
-    if (!window->transientParent())
-        leaveProgramGroup(connection, id);
+    const bool ownGroup = !window->transientParent();
+    // Both properties are asked for before either answer is waited for.
+    const xcb_get_property_cookie_t stateCookie = xcb_get_property(connection, 0, id, atoms.state,
+                                                                   atoms.atom, 0, 64);
+    xcb_get_property_cookie_t hintsCookie{};
+    if (ownGroup)
+        hintsCookie = xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+
+    const std::array<xcb_atom_t, 2> types = {atoms.toolbar,
+                                             window->type() == Qt::Dialog ? atoms.dialog : atoms.normal};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.windowType, atoms.atom, 32,
+                        static_cast<quint32>(types.size()), types.data());
+
+    std::vector<xcb_atom_t> states;
+    const PropertyReply stateReply(xcb_get_property_reply(connection, stateCookie, nullptr), &std::free);
+    if (stateReply && stateReply->format == 32) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(stateReply.get()));
+        states.assign(values, values + xcb_get_property_value_length(stateReply.get()) / 4);
+    }
+    for (const xcb_atom_t atom : {atoms.skipTaskbar, atoms.skipPager}) {
+        if (std::find(states.begin(), states.end(), atom) == states.end())
+            states.push_back(atom);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.state, atoms.atom, 32,
+                        static_cast<quint32>(states.size()), states.data());
+
+    if (ownGroup)
+        leaveProgramGroup(connection, id,
+                          PropertyReply(xcb_get_property_reply(connection, hintsCookie, nullptr),
+                                        &std::free));
     xcb_flush(connection);
 }
 

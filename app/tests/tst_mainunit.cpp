@@ -54,6 +54,21 @@ namespace {
 const char *const FileCommands[] = {"CloseFile",   "Save",         "SaveAs",     "SendToHP48",
                                     "SpdSendToHP", "SpdCloseFile", "SpdSaveFile"};
 
+// The native windows in the order they are shown.
+class WindowShows : public QObject
+{
+public:
+    QList<QObject *> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType())
+            shown.append(watched);
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainUnit : public QObject
@@ -433,7 +448,11 @@ private slots:
         QVERIFY(!f.windows.ComSettingsForm->CharSetCheck->isChecked());
         QVERIFY(!f.windows.ComSettingsForm->ShowSetStart->isChecked());
         QCOMPARE(f.windows.ComSettingsForm->DefaultDir, QStringLiteral("/progs"));
-        QCOMPARE(f.windows.ComSettingsForm->pos(), QPoint(7, 8));
+        // Where the dialog shows; hidden, it may have no frame yet.
+        f.windows.ComSettingsForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.windows.ComSettingsForm));
+        QTRY_COMPARE(f.windows.ComSettingsForm->pos(), QPoint(7, 8));
+        f.windows.ComSettingsForm->hide();
 
         f.windows.ComSettingsForm->DefaultDir = QStringLiteral("/elsewhere");
         f.frame->move(40, 50);
@@ -620,7 +639,7 @@ private slots:
         Fixture f;
         f.show();
         TShowChars *palette = f.windows.ShowChars;
-        QVERIFY(palette->isVisible());
+        QTRY_VERIFY(palette->isVisible());
         QVERIFY(f.frame->ShowCharacters1->isChecked());
         QCOMPARE(palette->pos(), QPoint(290, 153));
         f.frame->NewFileClick();
@@ -670,7 +689,7 @@ private slots:
         registerCalculatorFont();
         Fixture f;
         f.show();
-        QVERIFY(f.windows.ShowChars->isVisible());
+        QTRY_VERIFY(f.windows.ShowChars->isVisible());
         f.frame->NewFileClick();
         TChildEditForm *editor = f.editors().at(0);
         bool afterDone = false;
@@ -785,7 +804,7 @@ private slots:
         Fixture f;
         f.show();
         TShowChars *palette = f.windows.ShowChars;
-        QVERIFY(palette->isVisible());
+        QTRY_VERIFY(palette->isVisible());
         palette->showMinimized();
         QTRY_VERIFY(palette->isMinimized());
         f.frame->ShowCharacters1Click();
@@ -814,6 +833,64 @@ private slots:
             QCOMPARE(windows.at(i)->pos(), QPoint(i * caption, i * caption));
             QCOMPARE(windows.at(i)->size(), windows.at(0)->size());
             QVERIFY(area.contains(windows.at(i)->geometry()));
+        }
+    }
+
+    void paletteAtStartFollowsAFrameItStaysAbove_data()
+    {
+        QTest::addColumn<bool>("charsOnTop");
+        QTest::addColumn<bool>("frameFirst");
+        QTest::newRow("on top") << true << true;
+        QTest::newRow("normal") << false << false;
+    }
+
+    // The window manager takes new windows one after the other: a palette
+    // on top is shown once the frame is on the screen, which then need not
+    // wait for it; a palette stacked normally comes first, so that the frame
+    // comes up over it.
+    void paletteAtStartFollowsAFrameItStaysAbove()
+    {
+        QFETCH(bool, charsOnTop);
+        QFETCH(bool, frameFirst);
+        registerCalculatorFont();
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"),
+                QByteArray("[Settings]\nShowSetStart=1\nCharsOnTop=") + (charsOnTop ? "1" : "0") + "\n");
+        WindowShows shows;
+        qApp->installEventFilter(&shows);
+        f.show();
+        TShowChars *palette = f.windows.ShowChars;
+        QTRY_VERIFY(palette->isVisible());
+        qApp->removeEventFilter(&shows);
+        QCOMPARE(palette->formStyle(), charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal);
+        const qsizetype frameShown = shows.shown.indexOf(f.frame->windowHandle());
+        const qsizetype paletteShown = shows.shown.indexOf(palette->windowHandle());
+        QVERIFY(frameShown >= 0);
+        QVERIFY(paletteShown >= 0);
+        QCOMPARE(frameShown < paletteShown, frameFirst);
+    }
+
+    // A window gets its native window as it is first shown, and the frame's
+    // controls get none of their own. Native windows made while the program
+    // starts cost round trips to the window system before the frame is first
+    // painted; a native window for a control is one more window to map and
+    // expose, on every start.
+    void nativeWindowsWaitForTheirShowing()
+    {
+        registerCalculatorFont();
+        Fixture f;
+        const TarvikWindows &w = f.windows;
+        for (QWidget *window :
+             std::initializer_list<QWidget *>{f.frame, w.ShortCuts, w.ComSettingsForm, w.CapturePrinter,
+                                              w.SendToHP, w.ReceiveFromHP, w.ShowChars, w.AboutBox})
+            QVERIFY2(!window->internalWinId(), qPrintable(window->objectName()));
+        f.show();
+        QTRY_VERIFY(w.ShowChars->isVisible());
+        for (const QWidget *control : f.frame->findChildren<QWidget *>()) {
+            if (!control->isWindow())
+                QVERIFY2(!control->internalWinId(),
+                         qPrintable(QLatin1String(control->metaObject()->className()) + u' '
+                                    + control->objectName()));
         }
     }
 };

@@ -167,6 +167,7 @@ void TestCharset::windowAndGrid()
 
 void TestCharset::everyCodeHasItsCell()
 {
+    showPalette(false);
     for (int row = 0; row < 16; ++row) {
         for (int column = 0; column < 16; ++column) {
             const QTableWidgetItem *cell = grid()->item(row, column);
@@ -365,7 +366,6 @@ void TestCharset::windowIsNotTiedToTheFrame()
 {
     m_frame->show();
     QCOMPARE(m_palette->parentWidget(), m_frame.get());
-    QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);
     QVERIFY(!m_palette->testAttribute(Qt::WA_QuitOnClose));
     showPalette(true);
     QCOMPARE(m_palette->windowHandle()->transientParent(), nullptr);

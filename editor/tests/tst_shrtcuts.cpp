@@ -145,8 +145,6 @@ void TestShortCuts::controlsAtStart()
     QCOMPARE(control<QLabel>("Label1")->font().family(), QString("Arial"));
     QCOMPARE(control<QLabel>("Label1")->font().pixelSize(), 12);
     auto *edit = control<QLineEdit>("ShortCutText");
-    QCOMPARE(edit->font().family(), QString("ZU48Zuro"));
-    QCOMPARE(edit->font().pixelSize(), 12);
     QCOMPARE(edit->maxLength(), 20);
     QCOMPARE(dialog().shortCutText(), edit);
     QCOMPARE(control<QListWidget>("ShortCutsListBox")->font().family(), QString("Arial"));
@@ -160,6 +158,9 @@ void TestShortCuts::controlsAtStart()
     dialog().showModeless();
     QVERIFY(QTest::qWaitForWindowActive(&dialog()));
     QCOMPARE(QApplication::focusWidget(), edit);
+    // The text box shows the calculator's characters in their own face.
+    QCOMPARE(edit->font().family(), QString("ZU48Zuro"));
+    QCOMPARE(edit->font().pixelSize(), 12);
 }
 
 void TestShortCuts::controlGeometry_data()

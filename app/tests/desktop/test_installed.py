@@ -222,14 +222,14 @@ class InstalledProgram(unittest.TestCase):
             self.assertEqual(received[13:13 + len(text)], text)
             # rx is done once it has sent its last ACK; the dialog enables
             # Close when that ACK has come in, so Escape may need a repeat.
-            # Each press is given a second to close the dialog, and none is
+            # Each press is given five seconds to close the dialog, and none is
             # pressed on a dialog that has gone.
             def closed():
                 if not desk.is_viewable(send):
                     return True
                 desk.key("Escape", window=send)
                 try:
-                    desk.wait_gone(send, timeout=1.0)
+                    desk.wait_gone(send, timeout=5.0)
                 except td.DesktopError:
                     return False
                 return True

@@ -81,6 +81,28 @@ protected:
     }
 };
 
+// Sends `text` from the shown dialog to `receiver`, a thread of its own on
+// the far end of the line, and checks that the transfer succeeds with every
+// frame taken and no box. `turns` gets the passes of the event loop from
+// Send to success.
+void sendToThreadedReceiver(SendRig &rig, ThreadedReceiver &receiver, const QByteArray &text,
+                            int timeoutMilliseconds, unsigned &turns)
+{
+    QVERIFY(rig.writeTransferFile(text));
+    rig.dialog.show();
+    rig.pty.setReading(false);
+    rig.dialog.SendButton->click();
+    const unsigned turnsBefore = receiver.turns();
+    receiver.start();
+    QVERIFY(runEventLoopUntil(
+        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); },
+        timeoutMilliseconds));
+    turns = receiver.turns() - turnsBefore;
+    QVERIFY(receiver.finished());
+    QCOMPARE(receiver.frames(), allFrames(BuildTransferImage(text).bytes));
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
 } // namespace
 
 class TestSendToHP : public QObject
@@ -556,25 +578,16 @@ void TestSendToHP::quickAnswersTakenWithoutEventLoop()
     SendRig rig;
     rig.port.setAnswerWindow(std::chrono::milliseconds(2000));
     const QByteArray text(60 * 128 - 20, 'f');
-    QVERIFY(rig.writeTransferFile(text));
-    const QByteArray image = BuildTransferImage(text).bytes;
-    const int blocks = int(image.size() / 128);
-    rig.dialog.show();
-    rig.pty.setReading(false);
+    const int blocks = int(BuildTransferImage(text).bytes.size() / 128);
     ThreadedReceiver receiver(rig.pty.masterFd());
-    rig.dialog.SendButton->click();
-    const unsigned turnsBefore = receiver.turns();
-    receiver.start();
-    QVERIFY(runEventLoopUntil(
-        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); }, 20000));
-    const unsigned turns = receiver.turns() - turnsBefore;
-    QVERIFY(receiver.finished());
-    QCOMPARE(receiver.frames(), allFrames(image));
+    unsigned turns = 0;
+    sendToThreadedReceiver(rig, receiver, text, 20000, turns);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(turns < unsigned(blocks / 2),
              qPrintable(
                  QStringLiteral("%1 passes of the event loop for %2 blocks").arg(turns).arg(blocks)));
     QVERIFY(rig.port.answerPace().answeredWaits() >= unsigned(blocks / 2));
-    QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
 void TestSendToHP::lateAnswersNotAwaitedEveryBlock()
@@ -586,23 +599,16 @@ void TestSendToHP::lateAnswersNotAwaitedEveryBlock()
     SendRig rig;
     rig.port.setAnswerWindow(std::chrono::milliseconds(200));
     const QByteArray text(40 * 128 - 20, 'l');
-    QVERIFY(rig.writeTransferFile(text));
-    const QByteArray image = BuildTransferImage(text).bytes;
-    const int blocks = int(image.size() / 128);
-    rig.dialog.show();
-    rig.pty.setReading(false);
+    const int blocks = int(BuildTransferImage(text).bytes.size() / 128);
     ThreadedReceiver receiver(rig.pty.masterFd(), 3);
-    rig.dialog.SendButton->click();
-    receiver.start();
-    QVERIFY(runEventLoopUntil(
-        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); }, 60000));
-    QVERIFY(receiver.finished());
-    QCOMPARE(receiver.frames(), allFrames(image));
+    unsigned turns = 0;
+    sendToThreadedReceiver(rig, receiver, text, 60000, turns);
+    if (QTest::currentTestFailed())
+        return;
     const unsigned inVain = rig.port.answerPace().waitsInVain();
     QVERIFY2(inVain >= 1 && inVain <= 6,
              qPrintable(
                  QStringLiteral("%1 busy waits in vain for %2 late answers").arg(inVain).arg(blocks - 2)));
-    QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
 void TestSendToHP::steadyAnswersAwaitedWhenDue()
@@ -614,22 +620,15 @@ void TestSendToHP::steadyAnswersAwaitedWhenDue()
     SendRig rig;
     rig.port.setAnswerWindow(std::chrono::milliseconds(40));
     const QByteArray text(6 * 128 - 20, 's');
-    QVERIFY(rig.writeTransferFile(text));
-    const QByteArray image = BuildTransferImage(text).bytes;
-    rig.dialog.show();
-    rig.pty.setReading(false);
     ThreadedReceiver receiver(rig.pty.masterFd(), 1 << 30, std::chrono::milliseconds(60));
-    rig.dialog.SendButton->click();
-    receiver.start();
-    QVERIFY(runEventLoopUntil(
-        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); }, 20000));
-    QVERIFY(receiver.finished());
-    QCOMPARE(receiver.frames(), allFrames(image));
+    unsigned turns = 0;
+    sendToThreadedReceiver(rig, receiver, text, 20000, turns);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(rig.port.answerPace().answeredWaits() >= 4,
              qPrintable(QStringLiteral("%1 of 5 answers taken in a busy wait, %2 waits in vain")
                             .arg(rig.port.answerPace().answeredWaits())
                             .arg(rig.port.answerPace().waitsInVain())));
-    QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
 void TestSendToHP::unusablePortPathClosesDialog_data()

@@ -44,6 +44,15 @@ bool answeredQuickly(SerialLine &port, PtyPair &pty)
         && port.ReadComm(&byte, 1) == 1 && byte == 'Q';
 }
 
+// Passes of the event loop. A hung-up device stays readable: a port still
+// watching it would be told again on each pass, and a report queued for
+// later would be delivered by them.
+void runEventLoopPasses()
+{
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 
@@ -77,6 +86,10 @@ private:
         std::unique_ptr<SerialLine> port;
     };
     static std::unique_ptr<Rig> makeRig(const QString &com1Device);
+    // A line open on the pty with the given answer window, whose far end has
+    // answered once at once, so that the next write is awaited busily; null
+    // if it could not be made so.
+    static std::unique_ptr<Rig> makeQuickRig(PtyPair &pty, std::chrono::milliseconds window);
 };
 
 std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeRig(const QString &com1Device)
@@ -85,6 +98,16 @@ std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeRig(const QString &com1
     rig->settings.devices[0] = com1Device;
     Rig *raw = rig.get();
     rig->port = std::make_unique<SerialLine>([raw] { return raw->settings; });
+    return rig;
+}
+
+std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeQuickRig(PtyPair &pty,
+                                                                  std::chrono::milliseconds window)
+{
+    auto rig = makeRig(pty.slavePath());
+    rig->port->setAnswerWindow(window);
+    if (!rig->port->InitComPort().isOk() || !answeredQuickly(*rig->port, pty))
+        return nullptr;
     return rig;
 }
 
@@ -271,11 +294,7 @@ void TestSerialLine::farEndVanishing()
     pty.hangUp();
     QTRY_COMPARE(lost.count(), 1);
     QVERIFY(!rig->port->isOpen());
-    // The hung-up device stays readable: a port still watching it would be
-    // told again on each of these passes of the event loop, and a report
-    // queued for later would be delivered by them.
-    for (int pass = 0; pass < 10; ++pass)
-        QCoreApplication::processEvents();
+    runEventLoopPasses();
     QCOMPARE(lost.count(), 1);
     QCOMPARE(rig->port->WriteComm("x", 1), 0);
     QVERIFY(rig->port->CloseComPort().isOk());
@@ -384,10 +403,8 @@ void TestSerialLine::quickAnswerTakenInBusyWait()
     // of the event loop and without bytesArrived.
     PtyPair pty;
     QVERIFY(pty.isValid());
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(milliseconds(5000));
-    QVERIFY(rig->port->InitComPort().isOk());
-    QVERIFY(answeredQuickly(*rig->port, pty));
+    const auto rig = makeQuickRig(pty, milliseconds(5000));
+    QVERIFY(rig);
     QCOMPARE(pty.takeReceived(), QByteArray("q"));
     pty.setReading(false);
     QByteArray heard;
@@ -421,10 +438,8 @@ void TestSerialLine::lateAnswerNotAwaitedAgain()
     // to the event loop at once.
     PtyPair pty;
     QVERIFY(pty.isValid());
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(milliseconds(200));
-    QVERIFY(rig->port->InitComPort().isOk());
-    QVERIFY(answeredQuickly(*rig->port, pty));
+    const auto rig = makeQuickRig(pty, milliseconds(200));
+    QVERIFY(rig);
     QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
     char byte = 0;
 
@@ -452,17 +467,15 @@ void TestSerialLine::hangUpSeenInBusyWait()
     // told once and the port is closed, as when the event loop sees it.
     PtyPair pty;
     QVERIFY(pty.isValid());
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(milliseconds(5000));
-    QVERIFY(rig->port->InitComPort().isOk());
-    QVERIFY(answeredQuickly(*rig->port, pty));
+    const auto rig = makeQuickRig(pty, milliseconds(5000));
+    QVERIFY(rig);
     QSignalSpy lost(rig->port.get(), &SerialLine::lineLost);
     QCOMPARE(rig->port->WriteComm("b", 1), 1);
     pty.hangUp();
     QVERIFY(!rig->port->awaitAnswer());
     QCOMPARE(lost.count(), 1);
     QVERIFY(!rig->port->isOpen());
-    QTest::qWait(50);
+    runEventLoopPasses();
     QCOMPARE(lost.count(), 1);
 }
 

@@ -1,11 +1,32 @@
 #include "linkdialog.h"
 
+#include "statustext.h"
+
 #include <QHideEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QRect>
 #include <QShowEvent>
 
 LinkDialog::LinkDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
+}
+
+void LinkDialog::makeStatusLine(int clientWidth, QLabel *&caption, StatusText *&status)
+{
+    caption = new QLabel(QStringLiteral("Status: "), this);
+    caption->setObjectName(QStringLiteral("Label1"));
+    caption->move(16, 12);
+    caption->adjustSize();
+    status = new StatusText(this);
+    status->setObjectName(QStringLiteral("StatusLabel"));
+    const int statusX = caption->x() + caption->width();
+    status->setGeometry(statusX, 12, clientWidth - 16 - statusX, caption->height());
+}
+
+QRect LinkDialog::buttonPlace(int left)
+{
+    return QRect(left, 76, 89, 33);
 }
 
 void LinkDialog::reject()

@@ -3,7 +3,10 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
+class QRect;
+class StatusText;
 
 // What the dialogs on the serial line share: the line is theirs while they
 // are up. The program's own show and hide (not the window system's minimise
@@ -26,6 +29,13 @@ protected:
     bool isActive() const { return m_active; }
     // Closing is refused while close is disabled.
     void closeOnlyBy(QPushButton *close) { m_close = close; }
+
+    // The "Status: " caption and the status text beside it, along the top of
+    // a dialog `clientWidth` pixels wide.
+    void makeStatusLine(int clientWidth, QLabel *&caption, StatusText *&status);
+    // The place of a button in the row along the bottom; Enter goes to none
+    // of them.
+    static QRect buttonPlace(int left);
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

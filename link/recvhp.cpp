@@ -2,6 +2,7 @@
 
 #include "calctextedit.h"
 #include "documentcommands.h"
+#include "formbutton.h"
 #include "receivedobject.h"
 #include "serialline.h"
 #include "statustext.h"
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
 #include <QStyle>
 #include <QTimer>
 
@@ -17,16 +19,6 @@ namespace {
 
 constexpr int ClientWidth = 344;
 constexpr int ClientHeight = 117;
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text,
-                        QStyle::StandardPixmap icon, int x)
-{
-    auto *button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, 76, 89, 33);
-    button->setAutoDefault(false);
-    return button;
-}
 
 } // namespace
 
@@ -39,22 +31,16 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
     setWindowTitle(QStringLiteral("Receive file from HP"));
     setFixedSize(ClientWidth, ClientHeight);
 
-    Label1 = new QLabel(QStringLiteral("Status: "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(16, 12);
-    Label1->adjustSize();
-    StatusLabel = new StatusText(this);
-    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    const int statusX = Label1->x() + Label1->width();
-    StatusLabel->setGeometry(statusX, 12, ClientWidth - 16 - statusX, Label1->height());
+    makeStatusLine(ClientWidth, Label1, StatusLabel);
     ProgressLabel = new StatusText(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 42, ClientWidth - 32, Label1->height());
 
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), QStyle::SP_BrowserStop, 127);
+    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+                             QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), QStyle::SP_DialogCloseButton,
-                             239);
+    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+                             QStyle::SP_DialogCloseButton);
     // Closing is refused while blocks are coming in (Close is disabled then).
     closeOnlyBy(CloseButton);
 

@@ -23,12 +23,6 @@ constexpr int ClientHeight = 117;
 // event loop has a turn.
 constexpr int StepRunMilliseconds = 10;
 
-// The three buttons stand in one row; Enter goes to none of them.
-QRect buttonPlace(int left)
-{
-    return QRect(left, 76, 89, 33);
-}
-
 } // namespace
 
 TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &programDir, QWidget *parent)
@@ -55,14 +49,7 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
 
-    Label1 = new QLabel(QStringLiteral("Status: "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(16, 12);
-    Label1->adjustSize();
-    StatusLabel = new StatusText(this);
-    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    const int statusX = Label1->x() + Label1->width();
-    StatusLabel->setGeometry(statusX, 12, ClientWidth - 16 - statusX, Label1->height());
+    makeStatusLine(ClientWidth, Label1, StatusLabel);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

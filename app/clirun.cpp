@@ -4,6 +4,7 @@
 #include "document.h"
 #include "printdecoder.h"
 #include "profile.h"
+#include "queuedstep.h"
 #include "programfolders.h"
 #include "receivedobject.h"
 #include "safefile.h"
@@ -202,7 +203,7 @@ public:
     {
         if (m_sender.sending()) {
             m_sender.AbortButtonClick();
-            queueStep();
+            m_step.queue();
         }
     }
 
@@ -235,7 +236,7 @@ protected:
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
         m_sender.SendButtonClick();
-        queueStep();
+        m_step.queue();
         return true;
     }
 
@@ -251,19 +252,9 @@ private:
     void runStep()
     {
         if (m_sender.sending() && m_sender.IdleProc())
-            queueStep();
+            m_step.queue();
         if (m_sender.outcome() && !m_done)
             ended(*m_sender.outcome());
-    }
-    void queueStep()
-    {
-        if (m_stepQueued)
-            return;
-        m_stepQueued = true;
-        QTimer::singleShot(0, &m_tick, [this] {
-            m_stepQueued = false;
-            runStep();
-        });
     }
     void ended(const TransferOutcome &outcome)
     {
@@ -314,10 +305,10 @@ private:
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
     QTimer m_tick;
+    QueuedStep m_step{&m_tick, [this] { runStep(); }};
     quint32 m_blocks = 0;
     QString m_statusText;
     QString m_warning;
-    bool m_stepQueued = false;
     bool m_done = false;
 };
 
@@ -428,17 +419,7 @@ private:
     void runStep()
     {
         if (m_receiver.running() && m_receiver.pollLine())
-            queueStep();
-    }
-    void queueStep()
-    {
-        if (m_stepQueued)
-            return;
-        m_stepQueued = true;
-        QTimer::singleShot(0, &m_tick, [this] {
-            m_stepQueued = false;
-            runStep();
-        });
+            m_step.queue();
     }
 
     void writeBytes(const QByteArray &bytes) override
@@ -491,7 +472,7 @@ private:
 
     XModemReceiver m_receiver{*this, *this};
     QTimer m_tick;
-    bool m_stepQueued = false;
+    QueuedStep m_step{&m_tick, [this] { runStep(); }};
 };
 
 CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliConsole &console,

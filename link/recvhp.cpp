@@ -130,23 +130,9 @@ void TReceiveFromHP::FormDeactivate()
 
 void TReceiveFromHP::runStep()
 {
-    if (isActive() && m_receiver.pollLine())
-        queueStep();
-}
-
-void TReceiveFromHP::queueStep()
-{
     // A flood is read in slices, so the dialog stays responsive to Abort.
-    if (m_stepQueued)
-        return;
-    m_stepQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_stepQueued = false;
-            runStep();
-        },
-        Qt::QueuedConnection);
+    if (isActive() && m_receiver.pollLine())
+        m_step.queue();
 }
 
 void TReceiveFromHP::holdPaint(bool held)

@@ -2,6 +2,7 @@
 #define TARVIK_RECVHP_H
 
 #include "linkdialog.h"
+#include "queuedstep.h"
 #include "xmodemreceiver.h"
 
 #include <QByteArray>
@@ -49,7 +50,6 @@ private:
     void FormActivate() override;
     void FormDeactivate() override;
     void runStep();
-    void queueStep();
     void showProgress(quint32 blocks, qint64 bytes);
     void holdPaint(bool held);
 
@@ -61,7 +61,7 @@ private:
     SerialLine &m_port;
     UserDialogs &m_dialogs;
     XModemReceiver m_receiver{*this, *this};
-    bool m_stepQueued = false;
+    QueuedStep m_step{this, [this] { runStep(); }};
     QMetaObject::Connection m_bytesConnection;
     QMetaObject::Connection m_lostConnection;
 };

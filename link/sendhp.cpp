@@ -71,13 +71,13 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
 void TSendToHP::SendButtonClick()
 {
     m_sender.SendButtonClick();
-    queueStep();
+    m_step.queue();
 }
 
 void TSendToHP::AbortButtonClick()
 {
     m_sender.AbortButtonClick();
-    queueStep();
+    m_step.queue();
 }
 
 void TSendToHP::CloseButtonClick()
@@ -151,26 +151,12 @@ void TSendToHP::runSteps()
         if (!m_wrote)
             continue;
         if (m_port.bytesWaiting() > 0) {
-            queueStep();
+            m_step.queue();
             return;
         }
         if (turnEnds.hasExpired() || !m_port.awaitAnswer())
             return;
     }
-}
-
-void TSendToHP::queueStep()
-{
-    if (m_stepQueued)
-        return;
-    m_stepQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_stepQueued = false;
-            runSteps();
-        },
-        Qt::QueuedConnection);
 }
 
 void TSendToHP::presentProgress()

@@ -2,6 +2,7 @@
 #define TARVIK_SENDHP_H
 
 #include "linkdialog.h"
+#include "queuedstep.h"
 #include "sendview.h"
 #include "xmodem.h"
 
@@ -55,7 +56,6 @@ private:
     void FormActivate() override;
     void FormDeactivate() override;
     void runSteps();
-    void queueStep();
     void presentProgress();
 
     void writeBytes(const QByteArray &bytes) override;
@@ -74,7 +74,7 @@ private:
     QString m_programDir;
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
-    bool m_stepQueued = false;
+    QueuedStep m_step{this, [this] { runSteps(); }};
     bool m_wrote = false;
     QMetaObject::Connection m_bytesConnection;
     QMetaObject::Connection m_answerDueConnection;

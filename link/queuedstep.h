@@ -14,7 +14,10 @@
 class QueuedStep
 {
 public:
-    QueuedStep(QObject *context, std::function<void()> step) : m_context(context), m_step(std::move(step)) {}
+    QueuedStep(QObject *context, std::function<void()> step)
+        : m_context(context), m_step(std::move(step))
+    {
+    }
     QueuedStep(const QueuedStep &) = delete;
     QueuedStep &operator=(const QueuedStep &) = delete;
 

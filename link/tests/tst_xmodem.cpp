@@ -40,14 +40,7 @@ struct Rig : XModemLine, SendControls
         if (receiver)
             receiver(bytes);
     }
-    int readByte(char &byte) override
-    {
-        if (incoming.isEmpty())
-            return 0;
-        byte = incoming.front();
-        incoming.remove(0, 1);
-        return 1;
-    }
+    int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
     void setStatus(const QString &text) override
     {
         const QString entry = QStringLiteral("status ") + text;
@@ -144,14 +137,7 @@ struct Recorder : XModemLine, XModemReport
         if (receiver)
             receiver(bytes);
     }
-    int readByte(char &byte) override
-    {
-        if (incoming.isEmpty())
-            return 0;
-        byte = incoming.front();
-        incoming.remove(0, 1);
-        return 1;
-    }
+    int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
     void transferStarted() override { reports << QStringLiteral("started"); }
     void activity(XModemActivity activity) override
     {

@@ -31,14 +31,7 @@ struct Rig : XModemLine, XModemReceiveEffects
     XModemReceiver receiver{*this, *this};
 
     void writeBytes(const QByteArray &bytes) override { written += bytes; }
-    int readByte(char &byte) override
-    {
-        if (incoming.isEmpty())
-            return 0;
-        byte = incoming.front();
-        incoming.remove(0, 1);
-        return 1;
-    }
+    int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
     void progress(quint32 blocks, qint64 bytes) override { progressReports.append({blocks, bytes}); }
     void ended(XModemReceiveState state) override { ends << state; }
 

@@ -28,4 +28,15 @@ inline QByteArray blockOf(const QByteArray &data, int number)
     return frameOf(data.mid((number - 1) * 128, 128), number);
 }
 
+// A fake line's read of one byte: the next of the bytes that have come in,
+// 1 if there was one, 0 if none is waiting.
+inline int takeIncomingByte(QByteArray &incoming, char &byte)
+{
+    if (incoming.isEmpty())
+        return 0;
+    byte = incoming.front();
+    incoming.remove(0, 1);
+    return 1;
+}
+
 #endif

@@ -7,6 +7,7 @@
 #include "childfrm.h"
 #include "comset.h"
 #include "documentcommands.h"
+#include "exposewatch.h"
 #include "framekeys.h"
 #include "framemenubar.h"
 #include "helpviewer.h"
@@ -48,31 +49,6 @@ constexpr const char *HelpFileName = "TARVIK.HLP";
 
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;
-
-// Calls back once a window is first exposed, after Qt has painted it.
-class FirstExposure : public QObject
-{
-public:
-    FirstExposure(QWindow *window, std::function<void()> exposed)
-        : QObject(window), m_window(window), m_exposed(std::move(exposed))
-    {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
-            m_window->removeEventFilter(this);
-            QTimer::singleShot(0, m_window, m_exposed);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWindow *m_window;
-    std::function<void()> m_exposed;
-};
 
 } // namespace
 
@@ -502,7 +478,7 @@ void TMainForm::setVisible(bool visible)
         showWaitingPalette();
         return;
     }
-    new FirstExposure(windowHandle(), [this] { showWaitingPalette(); });
+    m_frameExposed = std::make_unique<ExposeWatch>(windowHandle(), [this] { showWaitingPalette(); });
     QTimer::singleShot(PaletteWaitLimitMs, this, &TMainForm::showWaitingPalette);
 }
 

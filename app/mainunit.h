@@ -8,6 +8,7 @@
 #include <memory>
 
 class DocumentCommands;
+class ExposeWatch;
 class HelpViewer;
 class HintTracker;
 class KeyboardHome;
@@ -125,6 +126,7 @@ private:
     // The settings ask for the palette on top at start; it is shown as soon
     // as the frame is on the screen, or by the Show Characters command.
     bool m_paletteWaits = false;
+    std::unique_ptr<ExposeWatch> m_frameExposed;
     QList<QObject *> m_fileCommands;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowList; // the Window menu's entries of open windows

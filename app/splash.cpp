@@ -1,6 +1,7 @@
 #include "splash.h"
 
 #include "artwork.h"
+#include "exposewatch.h"
 #include "uifont.h"
 
 #include <QApplication>
@@ -12,37 +13,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <functional>
-
 namespace {
 
 // How long the splash waits at most for the display to map it.
 constexpr int MapLimitMs = 2000;
-
-// Calls back when a window has been exposed.
-class ExposeWatch : public QObject
-{
-public:
-    ExposeWatch(QWindow *window, std::function<void()> exposed)
-        : m_window(window), m_exposed(std::move(exposed))
-    {
-        window->installEventFilter(this);
-    }
-    ~ExposeWatch() override { m_window->removeEventFilter(this); }
-    ExposeWatch(const ExposeWatch &) = delete;
-    ExposeWatch &operator=(const ExposeWatch &) = delete;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
-            m_exposed();
-        return false;
-    }
-
-private:
-    QWindow *m_window;
-    std::function<void()> m_exposed;
-};
 
 } // namespace
 

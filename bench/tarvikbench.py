@@ -10,7 +10,9 @@ ratio taken pair by pair:
   start-up    exec to the first paint of the frame, and peak RSS, against a
               bare Qt MDI application with one editor (bench/bareapp.cpp,
               built with the program); also with 20,000 folders in the
-              working directory
+              working directory. With its default settings tarvik shows its
+              palette too, once the frame is on the screen: the time until
+              both are painted is given beside it, against the same bare app
   open        exec to the first paint with a 32,758-byte file named on the
               command line, against the same bare application
   send        COM1 on a pseudo-terminal relay to lrzsz rx, shared with
@@ -54,6 +56,7 @@ SEND_TITLE = "Send file to HP"
 CAPTURE_TITLE = "Capture HP Printer output"
 RECEIVE_TITLE = "Receive file from HP"
 BARE_TITLE = "Bare MDI editor"
+PALETTE_TITLE = "HP48 Character Set"
 
 
 def spread(ratios):
@@ -86,10 +89,12 @@ class PaintWatch:
         except xerror.XError:
             return None
 
-    def first_paint(self, title, timeout_s=30.0):
-        """perf_counter() of the first damage to the window titled `title`."""
+    def first_paints(self, titles, timeout_s=30.0):
+        """perf_counter() of the first damage to each window titled as one
+        of `titles`, once all of them have been drawn into."""
         deadline = time.perf_counter() + timeout_s
         names = {}
+        painted = {}
         while time.perf_counter() < deadline:
             while self.display.pending_events():
                 event = self.display.next_event()
@@ -101,10 +106,13 @@ class PaintWatch:
                     window_id = event.drawable.id
                     if names.get(window_id) is None:
                         names[window_id] = self._name(window_id)
-                    if names[window_id] == title:
-                        return now
+                    if names[window_id] in titles:
+                        painted.setdefault(names[window_id], now)
+                        if len(painted) == len(titles):
+                            return painted
             select.select([self.display.fileno()], [], [], 0.002)
-        raise RuntimeError("no paint of a window %r within %.0f s" % (title, timeout_s))
+        raise RuntimeError("no paint of the windows %r within %.0f s"
+                           % (sorted(set(titles) - set(painted)), timeout_s))
 
 
 def peak_rss_kib(pid):
@@ -145,9 +153,11 @@ class App:
     """A program directory: tarvik, or the bare app under the name tarvik so
     that the desktop layer starts it the same way."""
 
-    def __init__(self, desk, scratch, executable, title, folders=0, ini=None):
+    def __init__(self, desk, scratch, executable, title, folders=0, ini=None, also=()):
         self.desk = desk
         self.title = title
+        # The titles of the other windows the app shows at start.
+        self.also = list(also)
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="app-", dir=scratch))
         shutil.copy2(executable, self.dir / "tarvik")
         help_file = pathlib.Path(executable).parent / "TARVIK.HLP"
@@ -163,15 +173,17 @@ class App:
 
 
 def first_paint_run(watch, app, args=(), settle_s=0.5):
-    """Seconds from exec to the first paint of the frame, and peak RSS."""
+    """Seconds from exec to the first paint of the frame, peak RSS, and
+    seconds from exec to the first paint of the last of the app's windows
+    shown at start (tarvik's palette follows the frame)."""
     watch.forget()
     started = time.perf_counter()
     program = app.start(args)
-    painted = watch.first_paint(app.title)
+    painted = watch.first_paints([app.title] + app.also)
     time.sleep(settle_s)
     rss = peak_rss_kib(program.pid)
     program.kill()
-    return painted - started, rss
+    return painted[app.title] - started, rss, max(painted.values()) - started
 
 
 def compare_first_paint(watch, tarvik, bare, runs, args_of=lambda app: ()):
@@ -193,6 +205,10 @@ def report_first_paint(name, pairs, rss=True):
               % (statistics.median(t[1] for t, _ in pairs) / 1024,
                  statistics.median(b[1] for _, b in pairs) / 1024))
         print("  RSS ratio    %s" % spread([t[1] / b[1] for t, b in pairs]))
+    if any(t[2] != t[0] for t, _ in pairs):
+        print("  with the palette painted too: tarvik median %.0f ms, ratio to the bare app %s"
+              % (statistics.median(t[2] * 1000 for t, _ in pairs),
+                 spread([t[2] / b[0] for t, b in pairs])))
 
 
 def calculator_file(size):
@@ -462,15 +478,16 @@ def main():
     with td.Desktop() as desk, tempfile.TemporaryDirectory(prefix="tarvikbench-") as scratch:
         watch = PaintWatch(desk.display)
         if "start" in parts:
-            tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE)
+            tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE)
             report_first_paint("start-up to first paint", compare_first_paint(watch, tarvik, bare, args.runs))
-            tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, folders=FOLDERS)
+            tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, folders=FOLDERS,
+                         also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE, folders=FOLDERS)
             report_first_paint("start-up, %d folders in the working directory" % FOLDERS,
                                compare_first_paint(watch, tarvik, bare, args.runs))
         if "open" in parts:
-            tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE)
+            tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE)
             for app in (tarvik, bare):
                 (app.dir / "program.txt").write_bytes(calculator_file(OPEN_FILE_BYTES))

@@ -58,7 +58,7 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         dialogs,
         [frame]() -> QWidget * {
             TChildEditForm *editor = frame->documents().activeEditor();
-            return editor ? editor->Memo1 : nullptr;
+            return editor ? editor->textTarget() : nullptr;
         },
         *windows.ShortCuts,
         [frame] {

@@ -2,11 +2,14 @@
 
 #include "calculatorcodes.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +105,31 @@ void CalcTextEdit::insertFromMimeData(const QMimeData *source)
     const QString text = toCalculatorText(incoming);
     if (admits(text))
         insertPlainText(text);
+}
+
+bool CalcTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (source && source->hasUrls()) {
+        const QList<QUrl> urls = source->urls();
+        if (std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+            return false;
+    }
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CalcTextEdit::dropEvent(QDropEvent *event)
+{
+    // A move within this text takes the selection out first and so always fits.
+    const bool withinThisText = event->source() == this || event->source() == viewport();
+    const QMimeData *data = event->mimeData();
+    if (!withinThisText && !isReadOnly() && data && data->hasText()
+        && textBytes() + fileBytesOf(toCalculatorText(data->text())) > MaxTextBytes) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        emit growthRefused();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
 }
 
 QMimeData *CalcTextEdit::createMimeDataFromSelection() const

@@ -1,6 +1,5 @@
 #include "documentcommands.h"
 
-#include "calcfont.h"
 #include "calctextedit.h"
 #include "document.h"
 
@@ -81,7 +80,7 @@ DocumentCommands::DocumentCommands(DocumentFrame frame, QObject *parent)
 TChildEditForm *DocumentCommands::NewFileClick()
 {
     auto *editor = new TChildEditForm(*this, m_frame.expansion());
-    editor->Memo1->setFont(calculatorFont(12));
+    editor->setView(m_view);
     connect(editor->Memo1, &CalcTextEdit::growthRefused, this, [this] {
         dialogs().beep(0);
         if (m_frame.setStatusText)
@@ -106,6 +105,8 @@ Status DocumentCommands::OpenFile(const QString &fileName)
     QString error;
     if (!editor->loadFile(fileName, &error))
         return Status::failure(error);
+    if (m_frame.fileUsed)
+        m_frame.fileUsed(fileName);
     return Status::ok();
 }
 
@@ -147,6 +148,12 @@ void DocumentCommands::CloseFileClick()
         m_frame.lastEditorClosed();
 }
 
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
+}
+
 SaveOutcome DocumentCommands::saveEditor(TChildEditForm &editor)
 {
     if (editor.FileName.isEmpty())
@@ -175,6 +182,8 @@ SaveOutcome DocumentCommands::saveEditorAs(TChildEditForm &editor)
         return SaveOutcome::Failed;
     }
     editor.boundTo(*fileName);
+    if (m_frame.fileUsed)
+        m_frame.fileUsed(*fileName);
     status.restore();
     return SaveOutcome::Saved;
 }
@@ -189,6 +198,13 @@ bool DocumentCommands::closeAllEditors()
     for (TChildEditForm *editor : windows)
         editor->closeAsAgreed();
     return true;
+}
+
+void DocumentCommands::setView(const ViewSettings &view)
+{
+    m_view = view;
+    for (TChildEditForm *editor : editors())
+        editor->setView(view);
 }
 
 TChildEditForm *DocumentCommands::activeEditor() const

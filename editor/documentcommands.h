@@ -25,6 +25,8 @@ struct DocumentFrame
     // last one has closed (it is hidden and destroyed later).
     std::function<void()> editorCreated;
     std::function<void()> lastEditorClosed;
+    // A file was opened or saved under its name (for the recent files).
+    std::function<void(const QString &)> fileUsed;
 };
 
 // The frame's document commands: New File, Open, Save, Save As and Close,
@@ -53,16 +55,22 @@ public:
     // every window stays open with its text, and the result is false.
     bool closeAllEditors();
 
+    // How every editor window shows its text, the new ones too.
+    void setView(const ViewSettings &view);
+    const ViewSettings &view() const { return m_view; }
+
     TChildEditForm *activeEditor() const;
     QList<TChildEditForm *> editors() const;
 
     SaveOutcome saveEditor(TChildEditForm &editor) override;
     UserDialogs &dialogs() override { return *m_frame.dialogs; }
+    void showStatus(const QString &text) override;
 
 private:
     SaveOutcome saveEditorAs(TChildEditForm &editor);
 
     DocumentFrame m_frame;
+    ViewSettings m_view;
 };
 
 #endif

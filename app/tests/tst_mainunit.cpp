@@ -131,7 +131,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
         QCOMPARE(f.frame->windowTitle(), QStringLiteral("Tarvik for Windows"));
         QCOMPARE(f.frame->findChild<QAction *>("SaveAs")->statusTip(),
                  QStringLiteral("Save a file with a different  name"));
@@ -194,11 +195,11 @@ private slots:
             return f.frame->MainMenu->actions().at(1) == editor->Edit1->menuAction();
         };
         QTRY_VERIFY(menuBarHolds(editors.at(1)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         f.frame->MdiArea->setActiveSubWindow(f.frame->MdiArea->subWindowList().at(0));
         QTRY_VERIFY(menuBarHolds(editors.at(0)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         // Closing one of two windows keeps the file commands.
         f.frame->CloseFileClick();
@@ -212,7 +213,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
     }
 
     void frameKeysComeBeforeTheEditor()

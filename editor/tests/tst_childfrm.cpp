@@ -415,16 +415,17 @@ private slots:
               std::pair{editor->ChildPopupMenu,
                         QStringList{"N4", "TranslateFromAscii2", "TranslateToAscii2"}}}) {
             const QList<QAction *> actions = menu->actions();
-            QCOMPARE(actions.size(), 9);
-            QVERIFY(actions.at(6)->isSeparator());
-            QCOMPARE(actions.at(6)->objectName(), names.at(0));
-            QCOMPARE(actions.at(7)->objectName(), names.at(1));
-            QCOMPARE(actions.at(7)->text(), QStringLiteral("Translate &from ASCII"));
-            QCOMPARE(actions.at(7)->statusTip(),
+            // Undo, Redo and a separator come first.
+            QCOMPARE(actions.size(), 12);
+            QVERIFY(actions.at(9)->isSeparator());
+            QCOMPARE(actions.at(9)->objectName(), names.at(0));
+            QCOMPARE(actions.at(10)->objectName(), names.at(1));
+            QCOMPARE(actions.at(10)->text(), QStringLiteral("Translate &from ASCII"));
+            QCOMPARE(actions.at(10)->statusTip(),
                      QStringLiteral("Turn digraphs such as \\<< into calculator characters"));
-            QCOMPARE(actions.at(8)->objectName(), names.at(2));
-            QCOMPARE(actions.at(8)->text(), QStringLiteral("Translate &to ASCII"));
-            QCOMPARE(actions.at(8)->statusTip(),
+            QCOMPARE(actions.at(11)->objectName(), names.at(2));
+            QCOMPARE(actions.at(11)->text(), QStringLiteral("Translate &to ASCII"));
+            QCOMPARE(actions.at(11)->statusTip(),
                      QStringLiteral("Write calculator characters as digraphs"));
         }
     }

@@ -300,6 +300,7 @@ QWidget *TChildEditForm::textTarget() const
 void TChildEditForm::FindClick()
 {
     FindBar1->open(FindBar::Mode::Find);
+    m_lastTextTarget = FindBar1->FindText;
 }
 
 void TChildEditForm::FindNextClick()
@@ -310,11 +311,13 @@ void TChildEditForm::FindNextClick()
 void TChildEditForm::ReplaceDialogClick()
 {
     FindBar1->open(FindBar::Mode::Replace);
+    m_lastTextTarget = FindBar1->FindText;
 }
 
 void TChildEditForm::GoToLineClick()
 {
     FindBar1->open(FindBar::Mode::GoToLine);
+    m_lastTextTarget = Memo1;
 }
 
 DelimiterFault TChildEditForm::delimiterFault() const

@@ -98,7 +98,8 @@ FindBar::FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> st
     row->addWidget(ReplaceText, 1);
     QPushButton *replace = makeButton(QStringLiteral("Rep&lace"), "ReplaceButton", m_replaceRow);
     row->addWidget(replace);
-    QPushButton *replaceAll = makeButton(QStringLiteral("Replace &All"), "ReplaceAllButton", m_replaceRow);
+    QPushButton *replaceAll = makeButton(QStringLiteral("Replace &All"), "ReplaceAllButton",
+                                         m_replaceRow);
     row->addWidget(replaceAll);
     layout->addWidget(m_replaceRow);
 
@@ -165,7 +166,8 @@ bool FindBar::FindNextClick()
         open(m_replaceRow->isVisible() ? Mode::Replace : Mode::Find);
         return false;
     }
-    const TextMatch match = findText(searchText(m_editor), needle, m_editor->textCursor().position(), options());
+    const TextMatch match = findText(searchText(m_editor), needle, m_editor->textCursor().position(),
+                                     options());
     if (!match.found()) {
         m_status(QStringLiteral("\"%1\" was not found").arg(needle));
         return false;

@@ -34,7 +34,8 @@ public:
     enum class Mode { Find, Replace, GoToLine };
 
     // status shows a line of text in the frame's status line.
-    FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> status, QWidget *parent = nullptr);
+    FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> status,
+            QWidget *parent = nullptr);
 
     CalcLineEdit *FindText = nullptr;
     CalcLineEdit *ReplaceText = nullptr;

@@ -14,7 +14,8 @@ bool isWordBreak(QChar ch)
 bool standsAlone(const QString &text, qsizetype start, qsizetype length)
 {
     const qsizetype end = start + length;
-    return (start == 0 || isWordBreak(text.at(start - 1))) && (end >= text.size() || isWordBreak(text.at(end)));
+    return (start == 0 || isWordBreak(text.at(start - 1)))
+        && (end >= text.size() || isWordBreak(text.at(end)));
 }
 
 qsizetype nextMatch(const QString &text, const QString &needle, qsizetype from, qsizetype before,

@@ -6,6 +6,7 @@
 #include "delimiters.h"
 #include "document.h"
 #include "findbar.h"
+#include "rplhighlighter.h"
 #include "paths.h"
 #include "shortcutexpansion.h"
 #include "userdialogs.h"
@@ -290,6 +291,13 @@ void TChildEditForm::setView(const ViewSettings &view)
 {
     Memo1->setLineWrapMode(view.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     Memo1->setFont(calculatorFont(view.fontPixels));
+    if (view.colouring && !m_colouring) {
+        m_colouring = new RplHighlighter(Memo1->document());
+    } else if (!view.colouring && m_colouring) {
+        // The highlighter takes its colours with it.
+        delete m_colouring;
+        m_colouring = nullptr;
+    }
 }
 
 QWidget *TChildEditForm::textTarget() const

@@ -13,6 +13,7 @@ class QAction;
 class QByteArray;
 class QMenu;
 class QMenuBar;
+class RplHighlighter;
 class ShortCutExpansion;
 class UserDialogs;
 class TChildEditForm;
@@ -112,6 +113,7 @@ private:
     QAction *m_undoPopup = nullptr;
     QAction *m_redoPopup = nullptr;
     QWidget *m_lastTextTarget = nullptr;
+    RplHighlighter *m_colouring = nullptr;
 };
 
 #endif

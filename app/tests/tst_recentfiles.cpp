@@ -47,7 +47,8 @@ private slots:
         const ProfileFile profile(ini);
         QCOMPARE(profile.readString(QStringLiteral("Recent"), QStringLiteral("File1"), QString()),
                  dir.filePath(QStringLiteral("b.hp")));
-        QCOMPARE(profile.readString(QStringLiteral("Recent"), QStringLiteral("File8"), QStringLiteral("-")),
+        QCOMPARE(profile.readString(QStringLiteral("Recent"), QStringLiteral("File8"),
+                                    QStringLiteral("-")),
                  QString());
         RecentFiles read;
         read.read(profile);

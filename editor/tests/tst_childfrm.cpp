@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <optional>
@@ -582,6 +584,37 @@ private slots:
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(editor->Memo1->viewport(), &enter);
         QVERIFY(!enter.isAccepted());
+    }
+
+    // Colouring changes the look only: the bytes, the undo steps and the
+    // change mark stay as they were, with colouring on, while typing and off.
+    void colouringLeavesTheTextAlone()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        const QByteArray program = "\xAB \"a\r\nb\" 12 DUP @ c @ 'X' \xBB";
+        editor->Memo1->setCalculatorBytes(program);
+        ViewSettings view;
+        view.colouring = true;
+        editor->setView(view);
+        QTextBlock first = editor->Memo1->document()->firstBlock();
+        QVERIFY(!first.layout()->formats().isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        QVERIFY(!editor->isModified());
+        QVERIFY(!editor->Memo1->document()->isUndoAvailable());
+        type(editor, QStringLiteral("1 "));
+        editor->Memo1->undo();
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        // The string goes on into the second line, which takes its colour.
+        const QTextBlock second = first.next();
+        const QList<QTextLayout::FormatRange> ranges = second.layout()->formats();
+        QVERIFY(!ranges.isEmpty());
+        QCOMPARE(ranges.at(0).start, 0);
+        QCOMPARE(ranges.at(0).length, 2);
+        view.colouring = false;
+        editor->setView(view);
+        QVERIFY(first.layout()->formats().isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
     }
 
     void translateCommandsEndBothMenus()

@@ -16,7 +16,8 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("column");
         QTest::newRow("empty") << QString() << -1 << 0 << 0;
-        QTest::newRow("nested program") << QStringLiteral("« { 1 [ 2 ] } ( 3 , 4 ) 'A+B' »") << -1 << 0 << 0;
+        QTest::newRow("nested program")
+            << QStringLiteral("« { 1 [ 2 ] } ( 3 , 4 ) 'A+B' »") << -1 << 0 << 0;
         QTest::newRow("missing » at the end") << QStringLiteral("« 1\n« 2 »\n") << 0 << 1 << 1;
         QTest::newRow("stray »") << QStringLiteral("1 2 »") << 4 << 1 << 5;
         QTest::newRow("missing } inside «") << QStringLiteral("«\n { 1 2\n»") << 3 << 2 << 2;

@@ -26,10 +26,10 @@ private slots:
         QTest::newRow("wraps to the start") << text << "dup" << 5 << true << false << 4 << true;
         QTest::newRow("not there") << text << "SWAP" << 0 << false << false << -1 << false;
         QTest::newRow("empty needle") << text << "" << 0 << false << false << -1 << false;
-        QTest::newRow("calculator characters") << QStringLiteral("« → a b »") << QStringLiteral("→") << 0
-                                               << true << true << 2 << false;
-        QTest::newRow("after a quote") << QStringLiteral("'→LIST'") << QStringLiteral("→LIST") << 0 << true
-                                       << true << 1 << false;
+        QTest::newRow("calculator characters")
+            << QStringLiteral("« → a b »") << QStringLiteral("→") << 0 << true << true << 2 << false;
+        QTest::newRow("after a quote")
+            << QStringLiteral("'→LIST'") << QStringLiteral("→LIST") << 0 << true << true << 1 << false;
     }
 
     void find()
@@ -55,10 +55,12 @@ private slots:
     void findAllDoesNotOverlap()
     {
         const SearchOptions options;
-        QCOMPARE(findAll(QStringLiteral("aaaa"), QStringLiteral("aa"), options), QList<qsizetype>({0, 2}));
+        QCOMPARE(findAll(QStringLiteral("aaaa"), QStringLiteral("aa"), options),
+                 QList<qsizetype>({0, 2}));
         SearchOptions whole;
         whole.wholeWord = true;
-        QCOMPARE(findAll(QStringLiteral("X X1 {X}"), QStringLiteral("X"), whole), QList<qsizetype>({0, 6}));
+        QCOMPARE(findAll(QStringLiteral("X X1 {X}"), QStringLiteral("X"), whole),
+                 QList<qsizetype>({0, 6}));
         QVERIFY(findAll(QStringLiteral("abc"), QString(), options).isEmpty());
         QVERIFY(!matchesAt(QStringLiteral("ab"), QStringLiteral("abc"), 0, options));
     }

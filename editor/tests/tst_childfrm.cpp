@@ -44,6 +44,7 @@ private:
         QString defaultDir;
         int created = 0;
         int lastClosed = 0;
+        bool asciiFilesAsText = true; // the Setup preference
         std::unique_ptr<DocumentCommands> commands;
 
         Fixture()
@@ -57,6 +58,7 @@ private:
             frame.setStatusText = [this](const QString &text) { status = text; };
             frame.editorCreated = [this] { ++created; };
             frame.lastEditorClosed = [this] { ++lastClosed; };
+            frame.asciiFilesAsText = [this] { return asciiFilesAsText; };
             commands = std::make_unique<DocumentCommands>(std::move(frame));
             area.show();
         }
@@ -448,10 +450,12 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         Fixture f;
+        f.asciiFilesAsText = false;
         const QString path = fixture(QStringLiteral("form.hp"), before);
         QVERIFY(f.commands->OpenFile(path).isOk());
         TChildEditForm *editor = f.commands->activeEditor();
-        // Opening does not translate: the file's bytes are the window's text.
+        // Opening with the preference off does not translate: the file's
+        // bytes are the window's text.
         QCOMPARE(editor->Memo1->calculatorBytes(), before);
 
         editor->findChild<QAction *>(command)->trigger();
@@ -469,6 +473,7 @@ private slots:
     void damagedHeaderChangesNothing()
     {
         Fixture f;
+        f.asciiFilesAsText = false;
         const QByteArray text = "%%HP: T(5)A(R)F(.);\r\n\\<< 1 \\>>";
         QVERIFY(f.commands->OpenFile(fixture(QStringLiteral("bad.hp"), text)).isOk());
         TChildEditForm *editor = f.commands->activeEditor();
@@ -523,6 +528,7 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(bool, taken);
         Fixture f;
+        f.asciiFilesAsText = false;
         QVERIFY(f.commands->OpenFile(fixture(QStringLiteral("full.hp"), before)).isOk());
         TChildEditForm *editor = f.commands->activeEditor();
         editor->findChild<QAction *>(command)->trigger();

@@ -145,10 +145,16 @@ class PaintWatch:
                     if names.get(window_id) is None:
                         names[window_id] = self._name(window_id)
                     name = names[window_id]
-                    if name in titles and name not in painted and self._drawn(event.drawable):
-                        painted[name] = now
-                        if len(painted) == len(titles):
-                            return painted
+                    if name in titles and name not in painted:
+                        if self._drawn(event.drawable):
+                            painted[name] = now
+                            if len(painted) == len(titles):
+                                return painted
+                        else:
+                            # A report comes only when the damage goes from
+                            # empty to not: clear it to hear of the next one.
+                            self.display.damage_subtract(event.damage)
+                            self.display.flush()
             select.select([self.display.fileno()], [], [], 0.002)
         raise RuntimeError("no paint of the windows %r within %.0f s"
                            % (sorted(set(titles) - set(painted)), timeout_s))

@@ -302,6 +302,7 @@ private slots:
             f.dialogs.boxAnswers = {BoxAnswer::No};
         f.dialogs.fileAnswers = {target};
         run();
+        QVERIFY(!f.dialogs.boxes.isEmpty());
         QCOMPARE(f.dialogs.boxTexts().constLast(), question);
         QCOMPARE(f.dialogs.boxes.constLast().buttons, BoxButtons::YesNo);
         QCOMPARE(readTestFile(path), file);

@@ -23,7 +23,7 @@ constexpr int ClientHeight = 117;
 } // namespace
 
 TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *parent)
-    : LinkDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : LinkDialog(port, dialogs, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_port(port),
       m_dialogs(dialogs)
 {
@@ -83,7 +83,7 @@ void TReceiveFromHP::TimerProc()
     ProgressLabel->present();
 }
 
-void TReceiveFromHP::FormActivate()
+void TReceiveFromHP::FormShow()
 {
     // Nothing of an earlier showing counts, also when the port fails now.
     m_receiver.reset();
@@ -92,12 +92,10 @@ void TReceiveFromHP::FormActivate()
     CloseButton->setDefault(false);
     CloseButton->setEnabled(true);
     AbortButton->setEnabled(false);
-    const Status opened = m_port.InitComPort();
-    if (!opened.isOk()) {
-        showPlainBox(m_dialogs, opened);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return;
-    }
+}
+
+void TReceiveFromHP::FormActivate()
+{
     m_bytesConnection = connect(&m_port, &SerialLine::bytesArrived, this, &TReceiveFromHP::runStep);
     // The loss can be noticed inside a write, in the middle of a step; the
     // transfer is ended after that step.
@@ -125,7 +123,6 @@ void TReceiveFromHP::FormDeactivate()
     holdPaint(false);
     disconnect(m_bytesConnection);
     disconnect(m_lostConnection);
-    showPlainBox(m_dialogs, m_port.CloseComPort());
 }
 
 void TReceiveFromHP::runStep()

@@ -47,6 +47,7 @@ public slots:
     void TimerProc();
 
 private:
+    void FormShow() override;
     void FormActivate() override;
     void FormDeactivate() override;
     void runStep();

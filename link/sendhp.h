@@ -21,9 +21,7 @@ class UserDialogs;
 // The send dialog: opens the line while it is up, builds the image from the
 // transfer file and runs the XModem sender. Steps run when bytes arrive and
 // at every tick, one after the other while they get somewhere, so the
-// dialog sleeps while it waits for the calculator. A receiver that answers
-// within a millisecond is waited for busily instead, one that answers at a
-// steady delay from shortly before its answer is due. During a transfer the
+// dialog sleeps while it waits for the calculator. During a transfer the
 // status text and the gauge are painted on the tick and at the end only;
 // their values are current at every moment.
 class TSendToHP : public LinkDialog, private XModemLine, private SendControls
@@ -77,7 +75,6 @@ private:
     QueuedStep m_step{this, [this] { runSteps(); }};
     bool m_wrote = false;
     QMetaObject::Connection m_bytesConnection;
-    QMetaObject::Connection m_answerDueConnection;
     QMetaObject::Connection m_lostConnection;
 };
 

@@ -9,7 +9,6 @@
 #include <QMetaObject>
 #include <QString>
 
-class DocumentCommands;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -66,17 +65,5 @@ private:
     QMetaObject::Connection m_bytesConnection;
     QMetaObject::Connection m_lostConnection;
 };
-
-// What to do with a received object: a string's text opens in a new editor
-// window ("New File", modified); anything else is described to the user and
-// offered for saving, byte for byte, in a file chosen in the save dialog
-// (starting in saveDirectory).
-void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
-                        const QString &saveDirectory);
-
-// The command "Receive from HP": shows the dialog modally and, after a
-// successful transfer, opens what came as above.
-void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDialogs &dialogs,
-                     const QString &saveDirectory);
 
 #endif

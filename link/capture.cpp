@@ -149,7 +149,7 @@ void TCapturePrinter::DecodeCapture()
     setCursor(Qt::WaitCursor);
     QByteArray stream(ScreenPrintBytes, '\0');
     if (m_port.ReadComm(stream.data(), ScreenPrintBytes) != ScreenPrintBytes) {
-        m_dialogs.beep(1);
+        m_dialogs.beep(BeepKind::Short);
     } else {
         m_picture = decodeScreenPrint(stream);
         Image1->setPixmap(QPixmap::fromImage(picture()));

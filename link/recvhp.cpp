@@ -161,8 +161,9 @@ void TReceiveFromHP::progress(quint32 blocks, qint64 bytes)
     showProgress(blocks, bytes);
 }
 
-void TReceiveFromHP::ended(XModemReceiveState state)
+void TReceiveFromHP::transferEnded(const TransferOutcome &outcome)
 {
+    const XModemReceiveState state = m_receiver.state();
     ReceiveTimer->stop();
     AbortButton->setEnabled(false);
     CloseButton->setEnabled(true);
@@ -170,7 +171,7 @@ void TReceiveFromHP::ended(XModemReceiveState state)
     QString warning;
     switch (state) {
     case XModemReceiveState::Received:
-        status = QStringLiteral("Success - %1 cps").arg(m_receiver.outcome().charactersPerSecond);
+        status = QStringLiteral("Success - %1 cps").arg(outcome.charactersPerSecond);
         CloseButton->setDefault(true);
         CloseButton->setFocus();
         break;
@@ -193,10 +194,10 @@ void TReceiveFromHP::ended(XModemReceiveState state)
     holdPaint(false);
     if (state == XModemReceiveState::Received) {
         for (int i = 0; i < 3; ++i)
-            m_dialogs.beep(PlainBeep);
+            m_dialogs.beep(BeepKind::Plain);
     } else if (!warning.isEmpty() && isActive()) {
         if (state == XModemReceiveState::TimedOut)
-            m_dialogs.beep(ExclamationBeep);
+            m_dialogs.beep(BeepKind::Exclamation);
         showWarningBox(m_dialogs, warning, this);
     }
 }

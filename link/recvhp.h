@@ -20,7 +20,7 @@ class UserDialogs;
 // that the user opens it and then starts XSEND on the calculator. A step
 // runs when bytes arrive and at every tick, so the dialog sleeps while it
 // waits for the calculator.
-class TReceiveFromHP : public LinkDialog, private XModemLine, private XModemReceiveEffects
+class TReceiveFromHP : public LinkDialog, private XModemLine, private TransferReport
 {
     Q_OBJECT
 public:
@@ -56,7 +56,8 @@ private:
     void writeBytes(const QByteArray &bytes) override;
     int readByte(char &byte) override;
     void progress(quint32 blocks, qint64 bytes) override;
-    void ended(XModemReceiveState state) override;
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &outcome) override;
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;

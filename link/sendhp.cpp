@@ -65,14 +65,13 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
 
 void TSendToHP::SendButtonClick()
 {
-    m_sender.SendButtonClick();
+    m_sender.start();
     m_step.queue();
 }
 
 void TSendToHP::AbortButtonClick()
 {
-    m_sender.AbortButtonClick();
-    m_step.queue();
+    m_sender.abort();
 }
 
 void TSendToHP::CloseButtonClick()
@@ -82,7 +81,7 @@ void TSendToHP::CloseButtonClick()
 
 void TSendToHP::TimerProc()
 {
-    m_sender.TimerProc();
+    m_sender.tick();
     runSteps();
     presentProgress();
 }
@@ -102,8 +101,8 @@ void TSendToHP::FormActivate()
         [this] {
             if (!isActive())
                 return;
-            if (m_sender.sending())
-                m_sender.LineLost();
+            if (m_sender.running())
+                m_sender.lineLost();
             else
                 m_view.lineLostWhileIdle();
         },
@@ -126,7 +125,7 @@ void TSendToHP::runSteps()
     // step is queued, so Abort, the tick and painting get their turn first.
     while (isActive()) {
         m_wrote = false;
-        if (!m_sender.IdleProc())
+        if (!IdleProc())
             return;
         if (m_wrote) {
             if (m_port.bytesWaiting() > 0)
@@ -134,6 +133,21 @@ void TSendToHP::runSteps()
             return;
         }
     }
+}
+
+bool TSendToHP::IdleProc()
+{
+    return m_sender.pollLine();
+}
+
+void TSendToHP::showBadResponseBox()
+{
+    if (m_sender.state() != XModemState::ssBadResponse)
+        return;
+    presentProgress();
+    showWarningBox(m_dialogs, m_pendingWarning, this);
+    m_sender.badResponseSeen();
+    runSteps();
 }
 
 void TSendToHP::presentProgress()
@@ -197,9 +211,17 @@ void TSendToHP::showWarning(const QString &text)
     showWarningBox(m_dialogs, text, this);
 }
 
-void TSendToHP::beep(unsigned type)
+void TSendToHP::showWarningThenResume(const QString &text)
 {
-    m_dialogs.beep(type);
+    // The box comes up from the event loop, not from inside the sender, which
+    // stands still until the user has closed it.
+    m_pendingWarning = text;
+    m_boxStep.queue();
+}
+
+void TSendToHP::beep(BeepKind kind)
+{
+    m_dialogs.beep(kind);
 }
 
 void SendToHP48(TSendToHP &dialog, const QByteArray &editorText, UserDialogs &dialogs)

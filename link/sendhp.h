@@ -49,12 +49,18 @@ public slots:
     void AbortButtonClick();
     void CloseButtonClick();
     void TimerProc();
+    // One step of the transfer: the next answer taken from the line and what
+    // it leads to. True when a byte was taken, so that the next step should
+    // follow at once; false when the sender waits for a byte, a tick or the
+    // user.
+    bool IdleProc();
 
 private:
     void FormActivate() override;
     void FormDeactivate() override;
     void runSteps();
     void presentProgress();
+    void showBadResponseBox();
 
     void writeBytes(const QByteArray &bytes) override;
     int readByte(char &byte) override;
@@ -65,7 +71,8 @@ private:
     void setTimerEnabled(bool enabled) override;
     void setGaugePosition(quint32 position) override;
     void showWarning(const QString &text) override;
-    void beep(unsigned type) override;
+    void showWarningThenResume(const QString &text) override;
+    void beep(BeepKind kind) override;
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;
@@ -73,6 +80,8 @@ private:
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
     QueuedStep m_step{this, [this] { runSteps(); }};
+    QueuedStep m_boxStep{this, [this] { showBadResponseBox(); }};
+    QString m_pendingWarning;
     bool m_wrote = false;
     QMetaObject::Connection m_bytesConnection;
     QMetaObject::Connection m_lostConnection;

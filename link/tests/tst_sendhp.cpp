@@ -308,7 +308,7 @@ void TestSendToHP::lineVanishesMidTransfer()
     rig.dialog.SendButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"Serial line lost..."}, 10000);
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Line lost"));
-    QVERIFY(!rig.dialog.xmodem().sending());
+    QVERIFY(!rig.dialog.xmodem().running());
     QVERIFY(!rig.dialog.SendButton->isEnabled());
     QVERIFY(rig.dialog.CloseButton->isEnabled());
     QVERIFY(!rig.dialog.BaudRateTimer->isActive());

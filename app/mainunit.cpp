@@ -17,6 +17,7 @@
 #include "paths.h"
 #include "profile.h"
 #include "programfolders.h"
+#include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
 #include "sendhp.h"

@@ -144,7 +144,7 @@ std::optional<QString> QtUserDialogs::saveFileName(const FileDialogRequest &requ
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-void QtUserDialogs::beep(unsigned)
+void QtUserDialogs::beep(BeepKind)
 {
     QApplication::beep();
 }

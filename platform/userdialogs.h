@@ -38,6 +38,14 @@ struct FileDialogRequest
     bool extensionFollowsFilter = false;
 };
 
+// The kinds of beep, numbered as the system's message beeps are: the
+// desktop plays them alike, the tests tell them apart.
+enum class BeepKind : unsigned {
+    Plain = 0,          // a transfer succeeded (three of them), an editor refused to grow
+    Short = 1,          // a screen print could not be read whole
+    Exclamation = 0x30, // a transfer timed out
+};
+
 // Every modal box, file dialog and beep goes through this interface, so that
 // tests can answer them without a person and without blocking.
 class UserDialogs
@@ -49,8 +57,7 @@ public:
     // The chosen file name, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest &request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
-    // MessageBeep: 0 plain, 1 and 0x30 (exclamation) as the callers name them.
-    virtual void beep(unsigned type) = 0;
+    virtual void beep(BeepKind kind) = 0;
 };
 
 // The program's standard boxes.

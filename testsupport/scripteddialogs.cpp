@@ -21,9 +21,9 @@ std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest &re
     return openFileName(request);
 }
 
-void ScriptedDialogs::beep(unsigned type)
+void ScriptedDialogs::beep(BeepKind kind)
 {
-    beeps.append(type);
+    beeps.append(unsigned(kind));
 }
 
 QStringList ScriptedDialogs::boxTexts() const

@@ -23,7 +23,7 @@ public:
     BoxAnswer messageBox(const MessageBoxRequest &request) override;
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
-    void beep(unsigned type) override;
+    void beep(BeepKind kind) override;
 
     // The texts of the boxes shown so far, in order.
     QStringList boxTexts() const;

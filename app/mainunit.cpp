@@ -105,6 +105,9 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
     frame.editorCreated = [this] { editorCreated(); };
     frame.lastEditorClosed = [this] { updateMenus(); };
+    frame.asciiFilesAsText = [this] {
+        return !m_forms.ComSettingsForm || m_forms.ComSettingsForm->asciiFormAsText();
+    };
     m_documents = new DocumentCommands(std::move(frame), this);
 
     buildMenus();

@@ -46,8 +46,6 @@
 
 namespace {
 
-constexpr const char *HelpFileName = "TARVIK.HLP";
-
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;
 

@@ -66,15 +66,10 @@ public:
     // The chosen file name, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest &request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
-<<<<<<< HEAD
-    virtual void beep(BeepKind kind) = 0;
-=======
     // A save dialog whose filter the caller reads: the chosen name and
     // filter. By default the name of saveFileName under the request's filter.
     virtual std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request);
-    // MessageBeep: 0 plain, 1 and 0x30 (exclamation) as the callers name them.
-    virtual void beep(unsigned type) = 0;
->>>>>>> asciiform-ready
+    virtual void beep(BeepKind kind) = 0;
 };
 
 // The program's standard boxes.

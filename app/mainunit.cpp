@@ -17,6 +17,7 @@
 #include "paths.h"
 #include "profile.h"
 #include "programfolders.h"
+#include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
 #include "sendhp.h"
@@ -44,8 +45,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char *HelpFileName = "TARVIK.HLP";
 
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;

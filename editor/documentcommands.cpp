@@ -89,7 +89,7 @@ TChildEditForm *DocumentCommands::NewFileClick()
     auto *editor = new TChildEditForm(*this, m_frame.expansion());
     editor->Memo1->setFont(calculatorFont(12));
     connect(editor->Memo1, &CalcTextEdit::growthRefused, this, [this] {
-        dialogs().beep(0);
+        dialogs().beep(BeepKind::Plain);
         if (m_frame.setStatusText)
             m_frame.setStatusText(
                 QStringLiteral("The text cannot grow beyond %1 bytes, the most a file may hold")

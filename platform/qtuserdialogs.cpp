@@ -158,7 +158,7 @@ std::optional<FileChoice> QtUserDialogs::saveFileChoice(const FileDialogRequest 
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-void QtUserDialogs::beep(unsigned)
+void QtUserDialogs::beep(BeepKind)
 {
     QApplication::beep();
 }

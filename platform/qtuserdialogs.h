@@ -13,7 +13,7 @@ public:
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
     std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request) override;
-    void beep(unsigned type) override;
+    void beep(BeepKind kind) override;
 };
 
 // "Name|*.a;*.b|All|*.*" as Qt's name filters: "Name (*.a *.b)", "All (*.*)".

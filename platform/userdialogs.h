@@ -47,6 +47,14 @@ struct FileChoice
     int filterIndex = 0; // counted from 0 in the request's filter string
 };
 
+// The kinds of beep, numbered as the system's message beeps are: the
+// desktop plays them alike, the tests tell them apart.
+enum class BeepKind : unsigned {
+    Plain = 0,          // a transfer succeeded (three of them), an editor refused to grow
+    Short = 1,          // a screen print could not be read whole
+    Exclamation = 0x30, // a transfer timed out
+};
+
 // Every modal box, file dialog and beep goes through this interface, so that
 // tests can answer them without a person and without blocking.
 class UserDialogs
@@ -61,8 +69,7 @@ public:
     // A save dialog whose filter the caller reads: the chosen name and
     // filter. By default the name of saveFileName under the request's filter.
     virtual std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request);
-    // MessageBeep: 0 plain, 1 and 0x30 (exclamation) as the callers name them.
-    virtual void beep(unsigned type) = 0;
+    virtual void beep(BeepKind kind) = 0;
 };
 
 // The program's standard boxes.

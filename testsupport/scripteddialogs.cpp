@@ -30,9 +30,9 @@ std::optional<FileChoice> ScriptedDialogs::saveFileChoice(const FileDialogReques
     return FileChoice{*fileName, filter};
 }
 
-void ScriptedDialogs::beep(unsigned type)
+void ScriptedDialogs::beep(BeepKind kind)
 {
-    beeps.append(type);
+    beeps.append(unsigned(kind));
 }
 
 QStringList ScriptedDialogs::boxTexts() const

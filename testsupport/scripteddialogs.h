@@ -27,7 +27,7 @@ public:
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
     std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request) override;
-    void beep(unsigned type) override;
+    void beep(BeepKind kind) override;
 
     // The texts of the boxes shown so far, in order.
     QStringList boxTexts() const;

@@ -81,6 +81,9 @@ public:
     // its port name stood for.
     CommDcb lastDcb() const;
     QString lastDevice() const;
+    // Why the last open failed, as the system tells it ("no such device",
+    // "in use by PID 1234 (minicom)"); empty after an open that worked.
+    QString openProblem() const { return m_openProblem; }
 
 signals:
     // Bytes have arrived; read them with ReadComm.
@@ -110,6 +113,7 @@ private:
     CommDcb m_dcb;
     std::array<QString, 4> m_devices;
     QString m_lastDevice;
+    QString m_openProblem;
     AnswerPace m_pace;
     bool m_busyWaiting = false;
     // A timer that wakes the event loop when an answer is due (Linux).

@@ -264,9 +264,7 @@ void TestCliRun::sendMissingPort()
     CliRun run(rig.options, rig.programDir, rig.console());
     QCOMPARE(run.exec(), ExitFailure);
     QCOMPARE(rig.lastErrLine(),
-             QStringLiteral("tarvik: cannot open %1: InitComPort:OpenComm failure: "
-                            "Troubleshooting: Try a different COM port.")
-                 .arg(rig.options.port));
+             QStringLiteral("tarvik: cannot open %1: no such device").arg(rig.options.port));
     QVERIFY(!QFile::exists(transferFilePath(rig.programDir)));
 }
 

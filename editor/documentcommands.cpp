@@ -191,6 +191,12 @@ bool DocumentCommands::closeAllEditors()
     return true;
 }
 
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
+}
+
 TChildEditForm *DocumentCommands::activeEditor() const
 {
     QMdiSubWindow *window = m_frame.mdiArea->activeSubWindow();

@@ -132,7 +132,8 @@ std::optional<PortHolder> findPortHolder(const QString &device, qint64 ownPid)
             const QString link = linkTarget(fdDir + fd);
             if (link == target)
                 holdsDevice = true;
-            else if (index && (link == QLatin1String("/dev/ptmx") || link == QLatin1String("/dev/pts/ptmx"))
+            else if (index
+                     && (link == QLatin1String("/dev/ptmx") || link == QLatin1String("/dev/pts/ptmx"))
                      && masterIndex(pidDir, fd) == index)
                 farEnd = true;
         }
@@ -148,10 +149,14 @@ std::optional<PortHolder> findPortHolder(const QString &device, qint64 ownPid)
 
 QStringList portLockDirectories()
 {
-    return {QStringLiteral("/var/lock"),       QStringLiteral("/etc/locks"),
-            QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-            QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
-            QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
+    return {QStringLiteral("/var/lock"),
+            QStringLiteral("/etc/locks"),
+            QStringLiteral("/var/spool/locks"),
+            QStringLiteral("/var/spool/uucp"),
+            QStringLiteral("/tmp"),
+            QStringLiteral("/var/tmp"),
+            QStringLiteral("/var/lock/lockdev"),
+            QStringLiteral("/run/lock")};
 }
 
 std::optional<PortLock> findPortLock(const QString &device, const QStringList &directories)

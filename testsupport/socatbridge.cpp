@@ -34,7 +34,8 @@ SocatBridge::SocatBridge(QObject *parent) : QObject(parent)
     if (far < 0)
         return;
     termios settings{};
-    if (tcgetattr(far, &settings) != 0 || (cfmakeraw(&settings), tcsetattr(far, TCSANOW, &settings)) != 0) {
+    if (tcgetattr(far, &settings) != 0
+        || (cfmakeraw(&settings), tcsetattr(far, TCSANOW, &settings)) != 0) {
         ::close(far);
         return;
     }

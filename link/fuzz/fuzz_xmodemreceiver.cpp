@@ -20,7 +20,7 @@ void check(bool condition)
         std::abort();
 }
 
-class ScriptRig : public XModemLine, public XModemReceiveEffects
+class ScriptRig : public XModemLine, public TransferReport
 {
 public:
     void writeBytes(const QByteArray &bytes) override
@@ -36,11 +36,13 @@ public:
         check(blocks == lastBlocks + 1);
         lastBlocks = blocks;
     }
-    void ended(XModemReceiveState state) override
+    void transferStarted() override { check(receiver.state() == XModemReceiveState::WaitFirstBlock); }
+    void transferEnded(const TransferOutcome &outcome) override
     {
         check(!endedOnce);
         check(!receiver.running());
-        check(state == receiver.state());
+        check(receiver.finished());
+        check(outcome.result == receiver.outcome().result);
         endedOnce = true;
     }
 

@@ -20,12 +20,10 @@ int main(int argc, char *argv[])
     if (wantsCommandLine(options))
         return runCommandLine(argc, argv);
 
-#ifndef Q_OS_MACOS
     // The menu bar stays in the frame, as its merged Edit menu expects; a
     // desktop-wide menu bar would also ask the session bus before the
-    // first paint. The Mac keeps its one menu bar at the top of the screen.
+    // first paint.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-#endif
     QApplication application(argc, argv);
     QApplication::setStyle(new GlyphStyle);
     QApplication::setApplicationName(QString::fromLatin1(ProgramName));

@@ -27,6 +27,7 @@
 #include "userdialogs.h"
 #include "windowgeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -111,6 +112,13 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     updateMenus();
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::updateMenus);
+    // Ctrl+F6 goes on to the next editor window, as Ctrl+Tab does; Ctrl+F4
+    // closes the active one from its own window menu.
+    auto *nextWindow = new QAction(this);
+    nextWindow->setObjectName(QStringLiteral("NextWindow"));
+    nextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(nextWindow, &QAction::triggered, MdiArea, &QMdiArea::activateNextSubWindow);
+    addAction(nextWindow);
     resize(435, 324);
     move(215, 150);
 }

@@ -141,7 +141,8 @@ void TMainForm::setForms(const FrameForms &forms)
     m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
-                                          forms.SendToHP, forms.CapturePrinter})
+                                          forms.SendToHP, forms.CapturePrinter, forms.ReceiveFromHP,
+                                          forms.AboutBox})
         keepAsToolWindow(window);
 }
 

@@ -62,7 +62,8 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    m_frameGeometry = new OuterGeometry(this, OuterGeometry::Extent::Bounds);
+    m_frameGeometry = new OuterGeometry(this, OuterGeometry::Extent::Bounds,
+                                        WindowPositions().main.topLeft());
 
     // FormCreate: the hint and idle handlers.
     m_hints = new HintTracker([this](const QString &hint) { AppHint(hint); }, this);
@@ -136,9 +137,12 @@ TMainForm::~TMainForm()
 void TMainForm::setForms(const FrameForms &forms)
 {
     m_forms = forms;
-    m_charsGeometry = new OuterGeometry(forms.ShowChars, OuterGeometry::Extent::Position);
-    m_shortCutsGeometry = new OuterGeometry(forms.ShortCuts, OuterGeometry::Extent::Position);
-    m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position);
+    const WindowPositions defaults;
+    m_charsGeometry = new OuterGeometry(forms.ShowChars, OuterGeometry::Extent::Position, defaults.chars);
+    m_shortCutsGeometry = new OuterGeometry(forms.ShortCuts, OuterGeometry::Extent::Position,
+                                            defaults.shortCuts);
+    m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position,
+                                           defaults.settings);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
                                           forms.SendToHP, forms.CapturePrinter, forms.ReceiveFromHP,

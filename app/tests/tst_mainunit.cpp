@@ -93,7 +93,8 @@ private:
         {
             if (!shortCutFile.isEmpty())
                 write(QStringLiteral("TARVIK.SC"), shortCutFile);
-            return createWindows(dir.path() + QLatin1Char('/'), dialogs, false);
+            return createWindows(dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'), dialogs,
+                                 false);
         }
         QString path(const QString &name) const { return dir.filePath(name); }
         void show()

@@ -182,7 +182,16 @@ SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString 
                          .arg(MaxDocumentBytes)
                          .arg(fileNameWithoutDirectory(fileName))))
         return SaveOutcome::Cancelled;
-    const Status written = writeDocument(fileName, editor.fileBytes(asciiForm));
+    const QByteArray bytes = editor.fileBytes(asciiForm);
+    if (asciiForm && bytes.size() > MaxAsciiFileBytes && textBytes <= MaxDocumentBytes
+        && !askYesNo(dialogs(),
+                     QStringLiteral("The file would hold %1 bytes, more than the %2 bytes a file in "
+                                    "ASCII form may hold to be opened again. Save %3 all the same?")
+                         .arg(bytes.size())
+                         .arg(MaxAsciiFileBytes)
+                         .arg(fileNameWithoutDirectory(fileName))))
+        return SaveOutcome::Cancelled;
+    const Status written = writeDocument(fileName, bytes);
     if (!written.isOk()) {
         showErrorBox(dialogs(), written.errorText());
         return SaveOutcome::Failed;
@@ -222,6 +231,12 @@ bool DocumentCommands::closeAllEditors()
     for (TChildEditForm *editor : windows)
         editor->closeAsAgreed();
     return true;
+}
+
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
 }
 
 TChildEditForm *DocumentCommands::activeEditor() const

@@ -283,8 +283,10 @@ private slots:
         // gives the open failure, then the close failure, and the dialog goes.
         f.frame->findChild<QToolButton *>("SpeedButton1")->click();
         QCOMPARE(f.dialogs.boxTexts(),
-                 QStringList({QStringLiteral("Troubleshooting: Try a different COM port."),
-                              QStringLiteral("Troubleshooting: Try a different COM port.")}));
+                 QStringList(
+                     {QStringLiteral("Troubleshooting: Try a different COM port.\n%1: no such device")
+                          .arg(f.path(QStringLiteral("no-such-tty"))),
+                      QStringLiteral("Troubleshooting: Try a different COM port.")}));
         QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
         QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
         QVERIFY(!f.windows.CapturePrinter->isVisible());

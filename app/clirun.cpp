@@ -3,6 +3,7 @@
 #include "capturepoll.h"
 #include "document.h"
 #include "printdecoder.h"
+#include "privatefolder.h"
 #include "profile.h"
 #include "queuedstep.h"
 #include "programfolders.h"
@@ -158,10 +159,25 @@ protected:
             // Whoever heard of it may have ended the run already.
             return !m_finished;
         }
-        fail(QStringLiteral("cannot open %1: %2").arg(m_port.lastDevice(), failureText(opened)));
+        // The system's reason says more than the box's advice.
+        const QString problem = opened.errorReason();
+        fail(QStringLiteral("cannot open %1: %2")
+                 .arg(m_port.lastDevice(), problem.isEmpty() ? failureText(opened) : problem));
         return false;
     }
     virtual void lineLost() = 0;
+
+    // Whether OUT (when one is named) can take what the transfer brings; the
+    // run fails at once when it cannot.
+    bool outputWritable()
+    {
+        if (m_options.file.isEmpty())
+            return true;
+        const Status checked = checkOutputFile(m_options.file);
+        if (!checked.isOk())
+            fail(checked.errorText());
+        return checked.isOk();
+    }
 
     void fail(const QString &reason)
     {
@@ -201,10 +217,8 @@ public:
 
     void interrupt() override
     {
-        if (m_sender.sending()) {
-            m_sender.AbortButtonClick();
-            m_step.queue();
-        }
+        m_sender.abort();
+        runStep();
     }
 
 protected:
@@ -215,43 +229,44 @@ protected:
             fail(document.status.errorText());
             return false;
         }
-        const Status written = WriteTransferFile(m_programDir, document.text);
+        const Status written = WriteTransferFile(m_console.transferFolder, document.text);
         if (!written.isOk()) {
             fail(written.errorText());
             return false;
         }
         if (!openLine()) {
-            DeleteTransferFile(m_programDir);
+            DeleteTransferFile(m_console.transferFolder);
             return false;
         }
-        const TransferImage image = readTransferImage(m_programDir);
+        const TransferImage image = readTransferImage(m_console.transferFolder);
         m_sender.setImage(image);
         m_view.lineOpened();
         m_blocks = image.BlockCount;
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
-            m_sender.TimerProc();
+            m_sender.tick();
             runStep();
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
-        m_sender.SendButtonClick();
+        m_sender.start();
         m_step.queue();
         return true;
     }
 
     void lineLost() override
     {
-        if (m_sender.sending()) {
-            m_sender.LineLost();
-            runStep();
-        }
+        m_sender.lineLost();
+        runStep();
     }
 
 private:
     void runStep()
     {
-        if (m_sender.sending() && m_sender.IdleProc())
+        // Nobody reads the box of a bad response here: its text is the
+        // reason given, and the transfer ends at once.
+        m_sender.badResponseSeen();
+        if (m_sender.pollLine())
             m_step.queue();
         if (m_sender.outcome() && !m_done)
             ended(*m_sender.outcome());
@@ -261,7 +276,7 @@ private:
         m_done = true;
         m_tick.stop();
         m_sender.releaseImage();
-        DeleteTransferFile(m_programDir);
+        DeleteTransferFile(m_console.transferFolder);
         if (outcome.result == TransferResult::Success) {
             m_progress.say(m_statusText);
             finish(ExitSuccess);
@@ -300,7 +315,12 @@ private:
             m_progress.bar(QStringLiteral("Sending block"), position, m_blocks);
     }
     void showWarning(const QString &text) override { m_warning = text; }
-    void beep(unsigned) override {}
+    void showWarningThenResume(const QString &text) override
+    {
+        m_warning = text;
+        m_step.queue();
+    }
+    void beep(BeepKind) override {}
 
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
@@ -324,7 +344,7 @@ public:
 protected:
     bool start() override
     {
-        if (!openLine())
+        if (!outputWritable() || !openLine())
             return false;
         m_progress.show(QStringLiteral("Waiting for the screen print..."));
         m_timer.setInterval(m_timing.pollMilliseconds);
@@ -380,7 +400,7 @@ private:
 
 // --receive: one object from the calculator with the editor's receiver; a
 // string's text (CR LF line ends) or any other object as it came.
-class CliRun::ReceiveMode : public CliRun::Mode, private XModemLine, private XModemReceiveEffects
+class CliRun::ReceiveMode : public CliRun::Mode, private XModemLine, private TransferReport
 {
 public:
     using Mode::Mode;
@@ -394,7 +414,9 @@ public:
 protected:
     bool start() override
     {
-        if (!openLine())
+        // Checked before the first NAK: once the calculator has been told
+        // the object arrived, it is gone from the line.
+        if (!outputWritable() || !openLine())
             return false;
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
@@ -432,8 +454,10 @@ private:
     {
         m_progress.show(QStringLiteral("Received block %1, %2 bytes so far").arg(blocks).arg(bytes));
     }
-    void ended(XModemReceiveState state) override
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &) override
     {
+        const XModemReceiveState state = m_receiver.state();
         m_tick.stop();
         if (state == XModemReceiveState::Received)
             deliver();
@@ -554,7 +578,14 @@ int runCommandLine(int &argc, char **argv)
     console.out = &out;
     console.err = &err;
     console.progressBar = ::isatty(STDERR_FILENO) == 1;
-    CliRun run(options, runningProgramDataFolder(), console);
+    const QString programDir = runningProgramDataFolder();
+    // As the editor does: the transfer file in a folder of the run's own,
+    // and one left beside the settings by an older program or a killed send
+    // goes.
+    removeOwnLeftover(programDir + QLatin1String(TransferFileName));
+    const PrivateFolder transferFolder(PrivateFolder::runtimeFolder(), PrivateFolder::tempFolder());
+    console.transferFolder = transferFolder.path();
+    CliRun run(options, programDir, console);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, interruptPipe) != 0) {
         writeText(&err, QStringLiteral("tarvik: cannot watch for Ctrl+C\n"));

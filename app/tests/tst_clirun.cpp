@@ -39,7 +39,7 @@ struct CliRig
         options.file = file;
         options.port = pty.slavePath();
     }
-    CliConsole console() { return {&outBuffer, &errBuffer, false}; }
+    CliConsole console() { return {&outBuffer, &errBuffer, false, programDir}; }
     QString path(const QString &name) const { return dir.filePath(name); }
     QString errText() const { return QString::fromLocal8Bit(err); }
     QString lastErrLine() const { return errText().trimmed().section(QLatin1Char('\n'), -1); }
@@ -78,6 +78,7 @@ enum class FarEnd { Silent, CancelsFirstBlock, GarblesFirstBlock, HangsUpAtFirst
 } // namespace
 
 Q_DECLARE_METATYPE(FarEnd)
+Q_DECLARE_METATYPE(CliMode)
 
 class TestCliRun : public QObject
 {
@@ -97,10 +98,13 @@ private slots:
     void receiveFromSx();
     void receiveFailures_data();
     void receiveFailures();
+    void receiveStrayEot();
     void captureWritesPicture_data();
     void captureWritesPicture();
     void captureFailures_data();
     void captureFailures();
+    void outputRefusedBeforeTheLineOpens_data();
+    void outputRefusedBeforeTheLineOpens();
 };
 
 void TestCliRun::sendReachesRx_data()
@@ -264,9 +268,7 @@ void TestCliRun::sendMissingPort()
     CliRun run(rig.options, rig.programDir, rig.console());
     QCOMPARE(run.exec(), ExitFailure);
     QCOMPARE(rig.lastErrLine(),
-             QStringLiteral("tarvik: cannot open %1: InitComPort:OpenComm failure: "
-                            "Troubleshooting: Try a different COM port.")
-                 .arg(rig.options.port));
+             QStringLiteral("tarvik: cannot open %1: no such device").arg(rig.options.port));
     QVERIFY(!QFile::exists(transferFilePath(rig.programDir)));
 }
 
@@ -432,6 +434,10 @@ void TestCliRun::receiveFailures_data()
                                  << "tarvik: Aborted" << QByteArray("\x18\x18");
     QTest::newRow("output folder missing") << "folder"
                                            << "" << QByteArray();
+    QTest::newRow("object cut short")
+        << "cut"
+        << "tarvik: The object arrived incomplete: its length is more than came..."
+        << QByteArray("\x06");
 }
 
 void TestCliRun::receiveFailures()
@@ -445,6 +451,7 @@ void TestCliRun::receiveFailures()
     if (message.isEmpty())
         message = QStringLiteral("tarvik: Cannot create file %1").arg(rig.options.file);
     const QByteArray image = BuildTransferImage("1 2 +").bytes;
+    const QByteArray longImage = BuildTransferImage(QByteArray(300, 'x')).bytes;
     CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
     QByteArray received;
     bool sent = false;
@@ -461,6 +468,8 @@ void TestCliRun::receiveFailures()
             run.interrupt();
         else if (what == QLatin1String("folder"))
             rig.pty.write(xmodemFrame(image, 1) + QByteArray(1, Eot));
+        else if (what == QLatin1String("cut"))
+            rig.pty.write(xmodemFrame(longImage, 1) + QByteArray(1, Eot));
         else
             rig.pty.write(xmodemFrame(image, 1));
     });
@@ -470,6 +479,80 @@ void TestCliRun::receiveFailures()
         QTRY_VERIFY(received.endsWith(farEndGets));
     QVERIFY(!QFile::exists(rig.options.file));
     QVERIFY(rig.out.isEmpty());
+}
+
+void TestCliRun::receiveStrayEot()
+{
+    // Noise that looks like EOT right after block 1, then the rest: the
+    // whole string arrives, as lrzsz's rx gets it.
+    CliRig rig(CliMode::Receive, QString());
+    rig.options.file = rig.path(QStringLiteral("out.txt"));
+    const QByteArray text = QByteArray("<< 1 2 + >>\n").repeated(25);
+    const TransferImage image = BuildTransferImage(text);
+    QCOMPARE(image.BlockCount, 3u);
+    CliRun run(rig.options, rig.programDir, rig.console());
+    QByteArray received;
+    quint32 next = 1;
+    connect(&rig.pty, &PtyPair::received, this, [&] {
+        received += rig.pty.takeReceived();
+        const bool asked = next == 1 ? received.contains(Nak) : received.count(Ack) >= int(next - 1);
+        if (!asked || next > image.BlockCount + 1)
+            return;
+        QByteArray bytes = next <= image.BlockCount ? xmodemFrame(image.bytes, next) : QByteArray(1, Eot);
+        if (next == 2)
+            bytes.prepend(Eot);
+        ++next;
+        rig.pty.write(bytes);
+    });
+    QCOMPARE(run.exec(), ExitSuccess);
+    QByteArray crlf = text;
+    crlf.replace("\n", "\r\n");
+    QCOMPARE(readTestFile(rig.options.file), crlf);
+    QVERIFY2(rig.lastErrLine().contains(QStringLiteral("Received a string of 300 characters")),
+             qPrintable(rig.errText()));
+}
+
+// An OUT that cannot be written is refused before the calculator hears a
+// word: it would otherwise be told the object arrived, and the object lost.
+void TestCliRun::outputRefusedBeforeTheLineOpens_data()
+{
+    QTest::addColumn<CliMode>("mode");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    for (const CliMode mode : {CliMode::Receive, CliMode::Capture}) {
+        const char *name = mode == CliMode::Receive ? "receive" : "capture";
+        QTest::addRow("%s, folder missing", name) << mode << "folder missing"
+                                                  << "";
+        QTest::addRow("%s, a directory", name) << mode << "directory"
+                                               << ": it is a directory";
+        QTest::addRow("%s, a read-only file", name) << mode << "read-only"
+                                                    << ": it is read-only";
+    }
+}
+
+void TestCliRun::outputRefusedBeforeTheLineOpens()
+{
+    QFETCH(CliMode, mode);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    CliRig rig(mode, QString());
+    rig.options.file = rig.path(what == QLatin1String("folder missing") ? QStringLiteral("gone/out.bmp")
+                                                                        : QStringLiteral("out.bmp"));
+    if (what == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(rig.options.file));
+    if (what == QLatin1String("read-only")) {
+        writeTestFile(rig.options.file, "old");
+        QVERIFY(QFile::setPermissions(rig.options.file, QFileDevice::ReadOwner));
+    }
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    QSignalSpy opened(&run, &CliRun::lineOpened);
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(),
+             QStringLiteral("tarvik: Cannot create file %1%2").arg(rig.options.file, reason));
+    // The calculator's first NAK only ever follows the line's opening.
+    QCOMPARE(opened.count(), 0);
+    if (what == QLatin1String("read-only"))
+        QCOMPARE(readTestFile(rig.options.file), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)

@@ -521,8 +521,8 @@ void TMainForm::fillRecentFiles()
         const QString &file = recent.at(i);
         auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file), files);
         entry->setObjectName(QStringLiteral("Recent%1").arg(i + 1));
+        // A file that has gone stays choosable: choosing it takes it off.
         const bool there = fileExists(file);
-        entry->setEnabled(there);
         entry->setStatusTip(there ? QStringLiteral("Open %1").arg(file)
                                   : QStringLiteral("%1 is no longer there").arg(file));
         connect(entry, &QAction::triggered, this, [this, i] { openRecentFile(int(i)); });

@@ -137,7 +137,7 @@ private:
     void buildSearchAndViewMenus();
     void updatePositionPane();
     void fileUsed(const QString &fileName);
-    // The File menu's recent entries, from the list; the missing files grey.
+    // The File menu's recent entries, from the list.
     void fillRecentFiles();
     void changeView(const ViewSettings &view);
     void editorCreated();

@@ -130,6 +130,8 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     setCentralWidget(client);
     // Files dropped from a file manager open, each in its own window.
     setAcceptDrops(true);
+    MdiArea->viewport()->setAcceptDrops(true);
+    MdiArea->viewport()->installEventFilter(this);
 
     DocumentFrame frame;
     frame.mdiArea = MdiArea;
@@ -619,24 +621,23 @@ void TMainForm::CheckDelimitersClick()
         editor->CheckDelimitersClick();
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+// Files are only ever read here: the drop takes a copy, whatever the
+// source proposes. Taking it as a move would tell a file manager to delete
+// the files once they are open.
+bool TMainForm::takeFileDrag(QDropEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    if (droppedFiles(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
-void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+bool TMainForm::takeFileDrop(QDropEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TMainForm::dropEvent(QDropEvent *event)
-{
+    if (!takeFileDrag(event))
+        return false;
     const QStringList files = droppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
     // The boxes wait until the drag source has its answer.
     QTimer::singleShot(0, this, [this, files] {
         for (const QString &file : files) {
@@ -647,6 +648,43 @@ void TMainForm::dropEvent(QDropEvent *event)
             }
         }
     });
+    return true;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrag(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    takeFileDrag(event);
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    takeFileDrop(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window system drops on the innermost control that takes drops:
+    // the MDI area's background or an editor's text, which know nothing of
+    // files. They hand files to the frame; text still goes to the editor.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (takeFileDrag(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
+    case QEvent::Drop:
+        if (takeFileDrop(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::NewFileClick()

@@ -437,6 +437,13 @@ void TChildEditForm::closeAsAgreed()
 
 bool TChildEditForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Memo1 && event->type() == QEvent::ShortcutOverride) {
+        // The text control claims Alt+Backspace for itself; refusing the
+        // claim, without accepting it, lets Undo and Redo have their keys.
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (pressed == UndoKey || pressed == RedoKey)
+            return true;
+    }
     if (watched == Memo1 || watched == FindBar1->FindText || watched == FindBar1->ReplaceText) {
         auto *control = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::KeyPress)

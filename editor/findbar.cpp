@@ -120,6 +120,13 @@ FindBar::FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> st
     connect(go, &QPushButton::clicked, this, &FindBar::goClick);
     for (QWidget *box : std::initializer_list<QWidget *>{FindText, ReplaceText, LineNumber})
         box->installEventFilter(this);
+    // Tab goes from the text to look for to its replacement first.
+    setTabOrder(FindText, ReplaceText);
+    setTabOrder(ReplaceText, MatchCase);
+    setTabOrder(MatchCase, WholeWord);
+    setTabOrder(WholeWord, next);
+    setTabOrder(next, replace);
+    setTabOrder(replace, replaceAll);
     setVisible(false);
 }
 
@@ -235,6 +242,16 @@ void FindBar::goClick()
 {
     if (goToLine(LineNumber->text().toInt()))
         close();
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

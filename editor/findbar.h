@@ -66,6 +66,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Esc on any control of the bar (a button just pressed) closes it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void goClick();

@@ -165,7 +165,7 @@ class Workbench(unittest.TestCase):
             desk.type("Z")
             self.assertEqual(self.save(desk, program, document, text), b"1 Z\xab 2")
             self.assertEqual(desk.windows("Send file to HP", pid=program.pid), [])
-            # By mouse: File, Send to HP, and Yes sends all the same.
+            # From the File menu by its letters; Yes sends all the same.
             desk.key("alt+f")
             desk.key("h")
             box = program.wait_window("Confirm")

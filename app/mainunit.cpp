@@ -17,6 +17,7 @@
 #include "paths.h"
 #include "profile.h"
 #include "programfolders.h"
+#include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
 #include "sendhp.h"
@@ -45,8 +46,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char *HelpFileName = "TARVIK.HLP";
 
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;
@@ -106,6 +105,9 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
     frame.editorCreated = [this] { editorCreated(); };
     frame.lastEditorClosed = [this] { updateMenus(); };
+    frame.asciiFilesAsText = [this] {
+        return !m_forms.ComSettingsForm || m_forms.ComSettingsForm->asciiFormAsText();
+    };
     m_documents = new DocumentCommands(std::move(frame), this);
 
     buildMenus();
@@ -284,7 +286,7 @@ void TMainForm::fillWindowMenu()
 }
 
 QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, int left,
-                                       const QIcon &icon, void (TMainForm::*handler)())
+                                       const QIcon &icon, QAction *command)
 {
     auto *button = new QToolButton(SpeedBar);
     button->setObjectName(QString::fromLatin1(name));
@@ -294,51 +296,45 @@ QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, in
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, handler);
+    // The button is the menu command's: it runs it and is enabled with it,
+    // with a hint and a picture of its own.
+    button->setEnabled(command->isEnabled());
+    connect(button, &QToolButton::clicked, command, &QAction::trigger);
+    connect(command, &QAction::enabledChanged, button, &QWidget::setEnabled);
     return button;
 }
 
 void TMainForm::buildSpeedBar()
 {
-    // From the left, each with its hint; those that need a document are
-    // enabled with the file commands.
+    // From the left, each with its hint and the menu command it runs.
     struct SpeedButton
     {
         const char *name;
         const char *hint;
         int left;
         QStyle::StandardPixmap icon;
-        void (TMainForm::*handler)();
-        bool fileCommand;
+        const char *command;
     };
     static const SpeedButton buttons[] = {
-        {"SpdNewFile", "New file", 2, QStyle::SP_FileIcon, &TMainForm::NewFileClick, false},
-        {"SpdOpenFile", "Open file", 26, QStyle::SP_DialogOpenButton, &TMainForm::OpenClick, false},
-        {"SpdCloseFile", "Close window", 50, QStyle::SP_DialogCloseButton, &TMainForm::CloseFileClick,
-         true},
-        {"SpdSaveFile", "Save file", 74, QStyle::SP_DialogSaveButton, &TMainForm::SaveClick, true},
-        {"SpeedButton1", "Capture print", 106, QStyle::SP_ComputerIcon,
-         &TMainForm::CaptureHPprintoutClick, false},
-        {"SpdSendToHP", "Send to HP", 130, QStyle::SP_ArrowRight, &TMainForm::SendToHP48Click, true},
+        {"SpdNewFile", "New file", 2, QStyle::SP_FileIcon, "NewFile"},
+        {"SpdOpenFile", "Open file", 26, QStyle::SP_DialogOpenButton, "Open"},
+        {"SpdCloseFile", "Close window", 50, QStyle::SP_DialogCloseButton, "CloseFile"},
+        {"SpdSaveFile", "Save file", 74, QStyle::SP_DialogSaveButton, "Save"},
+        {"SpeedButton1", "Capture print", 106, QStyle::SP_ComputerIcon, "CaptureHPprintout"},
+        {"SpdSendToHP", "Send to HP", 130, QStyle::SP_ArrowRight, "SendToHP48"},
         {"SpdReceiveFromHP", "Receive an object from the HP", 154, QStyle::SP_ArrowLeft,
-         &TMainForm::ReceiveFromHP48Click, false},
+         "ReceiveFromHP48"},
     };
-    for (const SpeedButton &button : buttons) {
-        QToolButton *made = addSpeedButton(button.name, QString::fromLatin1(button.hint), button.left,
-                                           style()->standardIcon(button.icon), button.handler);
-        if (button.fileCommand)
-            m_fileCommands << made;
-    }
+    for (const SpeedButton &button : buttons)
+        addSpeedButton(button.name, QString::fromLatin1(button.hint), button.left,
+                       style()->standardIcon(button.icon),
+                       MainMenu->findChild<QAction *>(QLatin1String(button.command)));
 }
 
 void TMainForm::setFileCommandsEnabled(bool enabled)
 {
-    for (QObject *command : std::as_const(m_fileCommands)) {
-        if (auto *action = qobject_cast<QAction *>(command))
-            action->setEnabled(enabled);
-        else
-            static_cast<QWidget *>(command)->setEnabled(enabled);
-    }
+    for (QAction *command : std::as_const(m_fileCommands))
+        command->setEnabled(enabled);
 }
 
 void TMainForm::AppHint(const QString &hint)

@@ -20,7 +20,7 @@ void check(bool condition)
         std::abort();
 }
 
-class ScriptRig : public XModemLine, public XModemReceiveEffects
+class ScriptRig : public XModemLine, public TransferReport
 {
 public:
     void writeBytes(const QByteArray &bytes) override
@@ -36,11 +36,13 @@ public:
         check(blocks == lastBlocks + 1);
         lastBlocks = blocks;
     }
-    void ended(XModemReceiveState state) override
+    void transferStarted() override { check(receiver.state() == XModemReceiveState::WaitFirstBlock); }
+    void transferEnded(const TransferOutcome &outcome) override
     {
         check(!endedOnce);
         check(!receiver.running());
-        check(state == receiver.state());
+        check(receiver.finished());
+        check(outcome.result == receiver.outcome().result);
         endedOnce = true;
     }
 
@@ -92,9 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (rig.receiver.state() == XModemReceiveState::Received) {
         const ReceivedObject object = decodeReceivedObject(rig.receiver.data());
+        check(!object.incomplete);
         check(!describeReceivedObject(object).isEmpty());
         check(!object.isString || qint64(object.text.size()) + 13 <= object.size);
         (void)receivedEditorText(object);
+        const ReceivedOpening opening = receivedOpening(rig.receiver.data());
+        check(opening.opensWindow
+                  ? opening.text.size() <= MaxDocumentBytes && !opening.text.contains('\0')
+                  : !opening.question.isEmpty());
     }
     return 0;
 }

@@ -173,6 +173,8 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     colours.setColor(QPalette::Text, Qt::black);
     StringGrid1->setPalette(colours);
     StringGrid1->setToolTip(Hint);
+    // The status line shows it too while the pointer is over the grid.
+    StringGrid1->setStatusTip(Hint);
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid1->setFocus();
 

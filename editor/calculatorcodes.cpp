@@ -44,6 +44,17 @@ char16_t unicodeOf(int code)
     return char16_t(code);
 }
 
+} // namespace
+
+QChar calculatorCodeGlyph(quint8 code)
+{
+    if (code == 9 || code == 10 || code == 13)
+        return QChar(char16_t(PrivateUseBase + code));
+    return QChar(unicodeOf(code));
+}
+
+namespace {
+
 QHash<char16_t, quint8> buildReverse()
 {
     QHash<char16_t, quint8> reverse;

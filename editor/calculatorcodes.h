@@ -19,6 +19,11 @@
 
 QChar calculatorCodeToUnicode(quint8 code);
 
+// The character that shows a code standing alone, as the palette does: as
+// calculatorCodeToUnicode, but the tab and the line breaks, which text lays
+// out as space, give their boxes (U+E000 + code) too.
+QChar calculatorCodeGlyph(quint8 code);
+
 // The calculator code of a character, also for a few look-alikes that other
 // programs use (for example U+2220 for the angle sign); nothing when the
 // calculator has no such character.

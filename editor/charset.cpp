@@ -201,7 +201,7 @@ void TShowChars::fillCells()
     for (int column = 0; column < StringGrid1->columnCount(); ++column) {
         for (int row = 0; row < StringGrid1->rowCount(); ++row) {
             const auto code = static_cast<quint8>(GridCells * row + column);
-            auto *cell = new QTableWidgetItem(QString(calculatorCodeToUnicode(code)));
+            auto *cell = new QTableWidgetItem(QString(calculatorCodeGlyph(code)));
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setToolTip(Hint);

@@ -57,6 +57,7 @@ private slots:
     void activationChangesRepaintNothing();
     void cellsShowTheirCharacters_data();
     void cellsShowTheirCharacters();
+    void everyCellLooksDifferent();
     void clickRepaintsOnlyTheCellsThatChange();
 
 private:
@@ -172,7 +173,7 @@ void TestCharset::everyCodeHasItsCell()
         for (int column = 0; column < 16; ++column) {
             const QTableWidgetItem *cell = grid()->item(row, column);
             QVERIFY(cell);
-            QCOMPARE(cell->text(), QString(calculatorCodeToUnicode(quint8(16 * row + column))));
+            QCOMPARE(cell->text(), QString(calculatorCodeGlyph(quint8(16 * row + column))));
             QVERIFY(!(cell->flags() & Qt::ItemIsEditable));
         }
     }
@@ -508,6 +509,9 @@ void TestCharset::cellsShowTheirCharacters_data()
     QTest::newRow("space") << 32 << false;
     QTest::newRow("arrow") << 141 << true;
     QTest::newRow("control code box") << 1 << true;
+    QTest::newRow("tab") << 9 << true;
+    QTest::newRow("line feed") << 10 << true;
+    QTest::newRow("carriage return") << 13 << true;
     QTest::newRow("no-break space") << 160 << false;
 }
 
@@ -525,6 +529,25 @@ void TestCharset::cellsShowTheirCharacters()
             dark += qGray(picture.pixel(x, y)) < 128;
     }
     QCOMPARE(dark > 4, inked);
+}
+
+// The tab and the line breaks have boxes of their own: none is blank, and
+// none looks like another code (10 looked like the ellipsis, 31).
+void TestCharset::everyCellLooksDifferent()
+{
+    showPalette(false);
+    QList<QImage> pictures;
+    for (int code = 0; code < 256; ++code) {
+        const QRect cell = grid()->visualRect(grid()->model()->index(code / 16, code % 16));
+        pictures.append(grid()->viewport()->grab(cell.adjusted(1, 1, -1, -1)).toImage());
+    }
+    for (const int code : {9, 10, 13}) {
+        for (int other = 0; other < 256; ++other) {
+            if (other != code)
+                QVERIFY2(pictures.at(code) != pictures.at(other),
+                         qPrintable(QStringLiteral("%1 and %2").arg(code).arg(other)));
+        }
+    }
 }
 
 QTEST_MAIN(TestCharset)

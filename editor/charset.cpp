@@ -8,9 +8,11 @@
 #include "userdialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QGlyphRun>
 #include <QMouseEvent>
@@ -176,6 +178,7 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     // The status line shows it too while the pointer is over the grid.
     StringGrid1->setStatusTip(Hint);
     StringGrid1->viewport()->installEventFilter(this);
+    StringGrid1->installEventFilter(this);
     StringGrid1->setFocus();
 
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this] { StringGrid1DblClick(); });
@@ -271,6 +274,8 @@ void TShowChars::setVisible(bool visible)
 
 bool TShowChars::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress)
+        return gridKeyPress(*static_cast<QKeyEvent *>(event));
     if (watched == windowHandle() && event->type() == QEvent::Expose)
         markFromScreen();
     if (watched == StringGrid1->viewport()
@@ -318,6 +323,11 @@ void TShowChars::StringGrid1DblClick()
     const int column = StringGrid1->columnAt(LastMouseDown.x());
     if (row < 0 || column < 0)
         return;
+    insertCharacter(row, column);
+}
+
+void TShowChars::insertCharacter(int row, int column)
+{
     const QByteArray character(1, static_cast<char>(GridCells * row + column));
     if (m_shortCuts.isVisible()) {
         QLineEdit *box = m_shortCuts.shortCutText();
@@ -326,6 +336,57 @@ void TShowChars::StringGrid1DblClick()
     } else if (QWidget *editor = m_activeEditorText()) {
         InsertViaClipboard(editor, character);
         m_bringFrameToFront();
+    }
+}
+
+void TShowChars::moveKeyboard(QAction *ShowCharacters1, bool charsOnTop)
+{
+    if (isActiveWindow()) {
+        giveKeyboardBack();
+        return;
+    }
+    m_keyboardCameFrom = QApplication::activeWindow();
+    if (!ShowCharacters1->isChecked())
+        ShowCharacters1Click(ShowCharacters1, charsOnTop);
+    if (!StringGrid1->currentIndex().isValid())
+        StringGrid1->setCurrentCell(0, 0);
+    raise();
+    activateWindow();
+    StringGrid1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TShowChars::giveKeyboardBack()
+{
+    QPointer<QWidget> target = m_keyboardCameFrom;
+    m_keyboardCameFrom = nullptr;
+    if (target && target != this && target->isVisible()) {
+        target->raise();
+        target->activateWindow();
+    } else {
+        m_bringFrameToFront();
+    }
+}
+
+// Return and Space type the character of the current cell, as a click on
+// it does; Esc gives the keyboard back. The arrows move the cell.
+bool TShowChars::gridKeyPress(const QKeyEvent &event)
+{
+    if (event.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (const QModelIndex current = StringGrid1->currentIndex(); current.isValid()) {
+            checkFont();
+            insertCharacter(current.row(), current.column());
+        }
+        return true;
+    case Qt::Key_Escape:
+        giveKeyboardBack();
+        return true;
+    default:
+        return false;
     }
 }
 

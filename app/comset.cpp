@@ -127,6 +127,8 @@ void TComSettingsForm::createControls()
     DefDirEdit->setObjectName(QStringLiteral("DefDirEdit"));
     DefDirEdit->setFont(arialFont(EditFontPx));
     DefDirEdit->setGeometry(120, 198, 113, 18);
+    DefDirEdit->setAccessibleName(QStringLiteral("Default directory"));
+    DefDirLabel->setBuddy(DefDirEdit);
 
     BrowseButton = new QToolButton(this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));

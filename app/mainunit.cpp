@@ -300,6 +300,8 @@ QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, in
     button->setAutoRaise(false);
     button->setToolTip(hint);
     button->setStatusTip(hint);
+    // A picture only: a screen reader says the hint.
+    button->setAccessibleName(hint);
     button->setFocusPolicy(Qt::NoFocus);
     // The button is the menu command's: it runs it and is enabled with it,
     // with a hint and a picture of its own.

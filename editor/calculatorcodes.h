@@ -29,6 +29,12 @@ QChar calculatorCodeGlyph(quint8 code);
 // calculator has no such character.
 std::optional<quint8> unicodeToCalculatorCode(QChar ch);
 
+// What a code is called for a screen reader: the character itself where
+// Unicode has one that shows (A, the angle sign, x with a macron as x and
+// the combining macron), and words for the codes that show as a box or as
+// nothing ("control code 5", "tab", "space", "soft hyphen").
+QString calculatorCharacterName(quint8 code);
+
 // Calculator bytes as display text: CR LF becomes a line break ('\n').
 QString calculatorBytesToText(const QByteArray &bytes);
 

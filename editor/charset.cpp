@@ -207,6 +207,7 @@ void TShowChars::fillCells()
             auto *cell = new QTableWidgetItem(QString(calculatorCodeGlyph(code)));
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             cell->setTextAlignment(Qt::AlignCenter);
+            cell->setData(Qt::AccessibleTextRole, calculatorCharacterName(code));
             cell->setToolTip(Hint);
             StringGrid1->setItem(row, column, cell);
         }

@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "shrtcuts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,13 +25,12 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <algorithm>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -64,6 +64,7 @@ private slots:
     void defaultDirectoryIsKeptUpTo255Characters();
     void browseTogglesThePicker();
     void pickerShowsTheChosenDirectory();
+    void defaultDirectoryFieldHasAnAccessibleName();
     void foldersAreReadAndWatchedOnlyWhileThePickerIsShown();
     void missingDirectoryChangesNothing();
     void pickerStaysOpenAfterClosingFromTheWindow();
@@ -527,6 +528,15 @@ void TestComSet::pickerShowsTheChosenDirectory()
         QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
         QTest::mouseClick(m_form->ComCancel, Qt::LeftButton);
     });
+}
+
+// A screen reader names the field, as the label beside it does.
+void TestComSet::defaultDirectoryFieldHasAnAccessibleName()
+{
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(
+        control<QLineEdit>("DefDirEdit"));
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Default directory"));
 }
 
 namespace {

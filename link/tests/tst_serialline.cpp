@@ -178,10 +178,8 @@ void TestSerialLine::platformDevices()
     std::array<QString, 4> devices;
     devices[1] = QStringLiteral("/dev/ttyUSB3");
     QCOMPARE(portDevice(devices, 1), QStringLiteral("/dev/ttyUSB3"));
-#if defined(Q_OS_LINUX)
     QCOMPARE(portDevice(devices, 0), QStringLiteral("/dev/ttyS0"));
     QCOMPARE(portDevice(devices, 3), QStringLiteral("/dev/ttyS3"));
-#endif
 }
 
 void TestSerialLine::opensConfiguredDeviceAndMovesBytes()

@@ -190,7 +190,7 @@ void TestXModemReceiver::damagedBlockIsNakedAndTakenAgain()
             rig.receiver.receive(bad);
             // The NAK waits until the line has been quiet for a second.
             QCOMPARE(rig.receiver.state(), XModemReceiveState::Purging);
-            rig.ticks(ReceiveByteTicks - 1);
+            rig.ticks(6);
             QCOMPARE(rig.takeWritten(), QByteArray());
             rig.ticks(1);
             QCOMPARE(rig.takeWritten(), Nak1);
@@ -297,15 +297,14 @@ void TestXModemReceiver::silenceBetweenBlocksEnds()
     rig.receiver.start();
     rig.receiver.receive(blockOf(dataOfBlocks(1), 1));
     rig.takeWritten();
-    rig.ticks(ReceiveBlockTicks - 1);
+    // Ten seconds are 67 ticks of 150 ms.
+    rig.ticks(66);
     QVERIFY(rig.receiver.running());
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.ticks(1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::TimedOut);
     QCOMPARE(rig.takeWritten(), CanCan);
     QCOMPARE(rig.receiver.outcome().result, TransferResult::TimedOut);
-    // Ten seconds, to the nearest tick.
-    QVERIFY(qAbs(ReceiveBlockTicks * TickMilliseconds - 10000) < TickMilliseconds);
 }
 
 void TestXModemReceiver::stalledBlockIsNaked()
@@ -317,7 +316,7 @@ void TestXModemReceiver::stalledBlockIsNaked()
     rig.takeWritten();
     // A byte of block 2 was lost on the way: the frame never completes.
     rig.receiver.receive(blockOf(data, 2).left(131));
-    rig.ticks(ReceiveByteTicks - 1);
+    rig.ticks(6);
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.ticks(1);
     QCOMPARE(rig.takeWritten(), Nak1);
@@ -341,9 +340,9 @@ void TestXModemReceiver::restOfDamagedFrameIsIgnored()
     frame.append(QByteArray("\x04\x18\x01", 3));
     rig.receiver.receive(frame);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Purging);
-    rig.ticks(ReceiveByteTicks - 1);
+    rig.ticks(6);
     rig.receiver.receive("\x04");
-    rig.ticks(ReceiveByteTicks - 1);
+    rig.ticks(6);
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.ticks(1);
     QCOMPARE(rig.takeWritten(), Nak1);
@@ -364,7 +363,7 @@ void TestXModemReceiver::noisyLineAfterDamageTimesOut()
     bad[131] = char(bad.at(131) ^ 1);
     rig.receiver.receive(bad);
     rig.takeWritten();
-    for (int i = 0; i < ReceiveBlockTicks && rig.receiver.running(); ++i) {
+    for (int i = 0; i < 67 && rig.receiver.running(); ++i) {
         rig.receiver.receive("~");
         rig.receiver.tick();
     }
@@ -381,22 +380,21 @@ void TestXModemReceiver::tenBadCopiesCancel()
     rig.takeWritten();
     QByteArray bad = blockOf(data, 2);
     bad[131] = char(bad.at(131) + 1);
-    for (int i = 1; i < ReceiveTries; ++i) {
+    for (int i = 1; i < 10; ++i) {
         rig.receiver.receive(bad);
-        rig.ticks(ReceiveByteTicks);
+        rig.ticks(7);
         QCOMPARE(rig.takeWritten(), Nak1);
     }
     rig.receiver.receive(bad);
     QCOMPARE(rig.takeWritten(), CanCan);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::TooManyErrors);
-    QCOMPARE(ReceiveTries, 10);
 }
 
 void TestXModemReceiver::growingPastLimitIsRefused()
 {
     Rig rig;
-    const int limitBlocks = int(ReceiveLimitBytes / 128);
-    QCOMPARE(limitBlocks, 8192);
+    // 1 MB of 128-byte blocks.
+    const int limitBlocks = 8192;
     rig.receiver.start();
     const QByteArray block(128, 'z');
     for (int n = 1; n <= limitBlocks; ++n)
@@ -413,14 +411,14 @@ void TestXModemReceiver::growingPastLimitIsRefused()
 void TestXModemReceiver::limitItselfIsTaken()
 {
     Rig rig;
-    const int limitBlocks = int(ReceiveLimitBytes / 128);
+    const int limitBlocks = 8192;
     rig.receiver.start();
     const QByteArray block(128, 'z');
     for (int n = 1; n <= limitBlocks; ++n)
         rig.receiver.receive(frameOf(block, n));
     rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
-    QCOMPARE(rig.receiver.data().size(), ReceiveLimitBytes);
+    QCOMPARE(rig.receiver.data().size(), 1024 * 1024);
 }
 
 void TestXModemReceiver::userAbortSendsTwoCans_data()
@@ -636,9 +634,9 @@ void TestXModemReceiver::outcomeOfEachEnd()
     } else {
         QByteArray bad = frameOf(QByteArray(128, 'a'), 1);
         bad[131] = char(bad.at(131) ^ 0x55);
-        for (int i = 0; i < ReceiveTries; ++i) {
+        for (int i = 0; i < 10; ++i) {
             rig.receiver.receive(bad);
-            rig.ticks(ReceiveByteTicks);
+            rig.ticks(7);
         }
     }
     QCOMPARE(rig.receiver.state(), state);

@@ -14,9 +14,10 @@ qint64 overlap(const QRect &a, const QRect &b)
 // The area most of the window stands on; the first one when it stands on none.
 const QRect &homeArea(const QRect &window, const QList<QRect> &areas)
 {
-    const auto best = std::max_element(areas.cbegin(), areas.cend(), [&window](const QRect &a, const QRect &b) {
-        return overlap(window, a) < overlap(window, b);
-    });
+    const auto best = std::max_element(areas.cbegin(), areas.cend(),
+                                       [&window](const QRect &a, const QRect &b) {
+                                           return overlap(window, a) < overlap(window, b);
+                                       });
     return overlap(window, *best) > 0 ? *best : areas.constFirst();
 }
 

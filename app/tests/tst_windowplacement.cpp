@@ -33,8 +33,8 @@ private slots:
             << QRect(900, 700, 435, 324) << QList<QRect>{Small} << QRect(215, 150, 435, 324);
         QTest::newRow("same on the larger screen")
             << QRect(900, 700, 435, 324) << QList<QRect>{Large} << QRect(900, 700, 435, 324);
-        QTest::newRow("a corner of 30 px") << QRect(770, 570, 298, 296) << QList<QRect>{Small}
-                                           << QRect(215, 150, 298, 296);
+        QTest::newRow("a corner of 30 px")
+            << QRect(770, 570, 298, 296) << QList<QRect>{Small} << QRect(215, 150, 298, 296);
         QTest::newRow("99 px of caption")
             << QRect(701, 100, 435, 324) << QList<QRect>{Small} << QRect(215, 150, 435, 324);
         QTest::newRow("100 px of caption")
@@ -47,8 +47,8 @@ private slots:
             << QRect(100, 577, 435, 324) << QList<QRect>{Small} << QRect(215, 150, 435, 324);
         QTest::newRow("left of the screen")
             << QRect(-400, 100, 435, 324) << QList<QRect>{Small} << QRect(215, 150, 435, 324);
-        QTest::newRow("largest sizes") << QRect(0, 0, 32767, 32767) << QList<QRect>{Small}
-                                       << QRect(0, 0, 800, 600);
+        QTest::newRow("largest sizes")
+            << QRect(0, 0, 32767, 32767) << QList<QRect>{Small} << QRect(0, 0, 800, 600);
         QTest::newRow("largest sizes, off the screen")
             << QRect(5000, 5000, 32767, 32767) << QList<QRect>{Small} << QRect(0, 0, 800, 600);
         QTest::newRow("taller than the work area")
@@ -65,14 +65,13 @@ private slots:
         QTest::newRow("cut to its own screen")
             << QRect(1280, 0, 1000, 1000) << QList<QRect>{Large, QRect(1280, 0, 800, 600)}
             << QRect(1280, 0, 800, 600);
-        QTest::newRow("no screens") << QRect(5000, 5000, 435, 324) << QList<QRect>{}
-                                    << QRect(5000, 5000, 435, 324);
+        QTest::newRow("no screens")
+            << QRect(5000, 5000, 435, 324) << QList<QRect>{} << QRect(5000, 5000, 435, 324);
         QTest::newRow("work area below a panel")
             << QRect(215, 10, 435, 324) << QList<QRect>{QRect(0, 30, 800, 570)}
             << QRect(215, 150, 435, 324);
         QTest::newRow("fallback off a tiny screen")
-            << QRect(900, 900, 435, 324) << QList<QRect>{QRect(0, 0, 400, 300)}
-            << QRect(0, 0, 400, 300);
+            << QRect(900, 900, 435, 324) << QList<QRect>{QRect(0, 0, 400, 300)} << QRect(0, 0, 400, 300);
     }
 
     void placement()

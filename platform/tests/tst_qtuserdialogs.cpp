@@ -39,7 +39,8 @@ private slots:
         QTemporaryDir dir;
         FileDialogRequest request;
         request.title = QStringLiteral("Save As");
-        request.filter = QStringLiteral("Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|All files|*.*");
+        request.filter = QStringLiteral(
+            "Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|All files|*.*");
         request.defaultExtension = QStringLiteral("hp");
         request.initialDirectory = dir.path();
         request.extensionFollowsFilter = true;

@@ -31,7 +31,7 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &tran
     setWindowTitle(QStringLiteral("Send file to HP"));
     setFixedSize(ClientWidth, ClientHeight);
 
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), true,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while a transfer runs (Close is disabled then).
     closeOnlyBy(CloseButton);
@@ -39,9 +39,9 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &tran
     BaudRateTimer->setObjectName(QStringLiteral("BaudRateTimer"));
     BaudRateTimer->setInterval(TickMilliseconds);
     BaudRateTimer->setTimerType(Qt::PreciseTimer);
-    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), buttonPlace(16), false,
+    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), buttonPlace(16), true,
                             QStyle::SP_ArrowRight);
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), true,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
 

@@ -106,7 +106,8 @@ PrivateFolder::PrivateFolder(const QString &runtimeFolder, const QString &tempFo
     if (base.isEmpty())
         base = withoutSeparator(tempFolder);
     removeLeftFolders(base);
-    QByteArray pattern = base + '/' + FolderPrefix + QByteArray::number(qlonglong(::getpid())) + "-XXXXXX";
+    QByteArray pattern = base + '/' + FolderPrefix + QByteArray::number(qlonglong(::getpid()))
+        + "-XXXXXX";
     m_made = ::mkdtemp(pattern.data()) != nullptr;
     m_path = fileNameFromNative(pattern) + QLatin1Char('/');
 }
@@ -137,7 +138,9 @@ bool removeOwnLeftover(const QString &path)
         || status.st_uid != ::geteuid())
         return false;
     const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    const QByteArray folder = slash < 0 ? QByteArray(".")
+        : slash == 0                    ? QByteArray("/")
+                                        : native.left(slash);
     struct stat folderStatus
     {
     };

@@ -46,7 +46,8 @@ bool makeSharedFolder(const QString &path, bool sticky)
         const QByteArray native = QFile::encodeName(above.path());
         if (::stat(native.constData(), &status) != 0)
             return false;
-        if ((status.st_mode & S_IXOTH) == 0 && ::chmod(native.constData(), (status.st_mode & 07777) | S_IXOTH) != 0)
+        if ((status.st_mode & S_IXOTH) == 0
+            && ::chmod(native.constData(), (status.st_mode & 07777) | S_IXOTH) != 0)
             return false;
     }
     return ::chmod(QFile::encodeName(path).constData(), sticky ? 01777 : 0777) == 0;

@@ -150,7 +150,8 @@ void TestPrivateFolder::foldersOfGoneRunsAreRemoved()
     const QString shared = path(QStringLiteral("shared"));
     QVERIFY(OtherUser::makeSharedFolder(shared, true));
     const QString theirs = shared + QStringLiteral("/tarvik-%1-AbC123").arg(goneProcessId());
-    QVERIFY(OtherUser::run(QStringLiteral("/bin/mkdir"), {QStringLiteral("-m"), QStringLiteral("700"), theirs}));
+    QVERIFY(OtherUser::run(QStringLiteral("/bin/mkdir"),
+                           {QStringLiteral("-m"), QStringLiteral("700"), theirs}));
     const PrivateFolder folder(QString(), shared);
     QVERIFY(QFileInfo(theirs).isDir());
 }

@@ -13,6 +13,28 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler qtMessageHandler = nullptr;
+
+// While the application connects to the window system, Qt ends a failure
+// with qFatal, which aborts (status 134, perhaps a core file). The program
+// ends with its own line and status 1 instead, after Qt's warnings.
+void windowSystemFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        qtMessageHandler(type, context, message);
+        return;
+    }
+    std::fputs("tarvik: cannot open the editor: no window system could be reached\n", stderr);
+    std::_Exit(ExitFailure);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // The command line's modes need no display: they run without widgets.
@@ -21,6 +43,13 @@ int main(int argc, char *argv[])
         options << QString::fromLocal8Bit(argv[i]);
     if (wantsCommandLine(options))
         return runCommandLine(argc, argv);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString noDisplay = missingDisplayMessage(currentDisplayEnvironment(options));
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
+        return ExitFailure;
+    }
+#endif
 
 #ifndef Q_OS_MACOS
     // The menu bar stays in the frame, as its merged Edit menu expects; a
@@ -28,7 +57,9 @@ int main(int argc, char *argv[])
     // first paint. The Mac keeps its one menu bar at the top of the screen.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 #endif
+    qtMessageHandler = qInstallMessageHandler(windowSystemFailure);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
     QApplication::setStyle(new GlyphStyle);
     QApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QApplication::setWindowIcon(QIcon(tarvikPicture(QSize(32, 32))));

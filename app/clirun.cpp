@@ -214,10 +214,8 @@ public:
 
     void interrupt() override
     {
-        if (m_sender.sending()) {
-            m_sender.AbortButtonClick();
-            m_step.queue();
-        }
+        m_sender.abort();
+        runStep();
     }
 
 protected:
@@ -244,27 +242,28 @@ protected:
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
-            m_sender.TimerProc();
+            m_sender.tick();
             runStep();
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
-        m_sender.SendButtonClick();
+        m_sender.start();
         m_step.queue();
         return true;
     }
 
     void lineLost() override
     {
-        if (m_sender.sending()) {
-            m_sender.LineLost();
-            runStep();
-        }
+        m_sender.lineLost();
+        runStep();
     }
 
 private:
     void runStep()
     {
-        if (m_sender.sending() && m_sender.IdleProc())
+        // Nobody reads the box of a bad response here: its text is the
+        // reason given, and the transfer ends at once.
+        m_sender.badResponseSeen();
+        if (m_sender.pollLine())
             m_step.queue();
         if (m_sender.outcome() && !m_done)
             ended(*m_sender.outcome());
@@ -313,7 +312,12 @@ private:
             m_progress.bar(QStringLiteral("Sending block"), position, m_blocks);
     }
     void showWarning(const QString &text) override { m_warning = text; }
-    void beep(unsigned) override {}
+    void showWarningThenResume(const QString &text) override
+    {
+        m_warning = text;
+        m_step.queue();
+    }
+    void beep(BeepKind) override {}
 
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
@@ -393,7 +397,7 @@ private:
 
 // --receive: one object from the calculator with the editor's receiver; a
 // string's text (CR LF line ends) or any other object as it came.
-class CliRun::ReceiveMode : public CliRun::Mode, private XModemLine, private XModemReceiveEffects
+class CliRun::ReceiveMode : public CliRun::Mode, private XModemLine, private TransferReport
 {
 public:
     using Mode::Mode;
@@ -447,8 +451,10 @@ private:
     {
         m_progress.show(QStringLiteral("Received block %1, %2 bytes so far").arg(blocks).arg(bytes));
     }
-    void ended(XModemReceiveState state) override
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &) override
     {
+        const XModemReceiveState state = m_receiver.state();
         m_tick.stop();
         if (state == XModemReceiveState::Received)
             deliver();

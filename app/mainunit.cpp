@@ -17,6 +17,7 @@
 #include "paths.h"
 #include "profile.h"
 #include "programfolders.h"
+#include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
 #include "sendhp.h"
@@ -44,8 +45,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char *HelpFileName = "TARVIK.HLP";
 
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;
@@ -104,6 +103,9 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
     frame.editorCreated = [this] { editorCreated(); };
     frame.lastEditorClosed = [this] { updateMenus(); };
+    frame.asciiFilesAsText = [this] {
+        return !m_forms.ComSettingsForm || m_forms.ComSettingsForm->asciiFormAsText();
+    };
     m_documents = new DocumentCommands(std::move(frame), this);
 
     buildMenus();

@@ -25,6 +25,9 @@ struct DocumentFrame
     // last one has closed (it is hidden and destroyed later).
     std::function<void()> editorCreated;
     std::function<void()> lastEditorClosed;
+    // Whether a file in ASCII transfer form opens as calculator text (the
+    // Setup preference); unset: it does.
+    std::function<bool()> asciiFilesAsText;
 };
 
 // The frame's document commands: New File, Open, Save, Save As and Close,
@@ -61,6 +64,9 @@ public:
 
 private:
     SaveOutcome saveEditorAs(TChildEditForm &editor);
+    // Writes the window's file in the given form, after asking when the
+    // program could not open it again; Saved, Cancelled or Failed (shown).
+    SaveOutcome writeEditor(TChildEditForm &editor, const QString &fileName, bool asciiForm);
 
     DocumentFrame m_frame;
 };

@@ -29,7 +29,7 @@ void SendView::activity(XModemActivity activity)
     }
 }
 
-void SendView::blocksAcknowledged(quint32 blocks)
+void SendView::progress(quint32 blocks, qint64)
 {
     m_controls.setGaugePosition(blocks);
 }
@@ -37,7 +37,7 @@ void SendView::blocksAcknowledged(quint32 blocks)
 void SendView::badResponse()
 {
     // The buttons keep their transfer settings until the abort that follows.
-    m_controls.showWarning(QStringLiteral("Bad response received..."));
+    m_controls.showWarningThenResume(QStringLiteral("Bad response received..."));
 }
 
 void SendView::transferEnded(const TransferOutcome &outcome)
@@ -47,12 +47,12 @@ void SendView::transferEnded(const TransferOutcome &outcome)
         m_controls.setStatus(QStringLiteral("Success - ") + QString::number(outcome.charactersPerSecond)
                              + QStringLiteral(" cps"));
         for (int i = 0; i < 3; ++i)
-            m_controls.beep(PlainBeep);
+            m_controls.beep(BeepKind::Plain);
         showEnded();
         break;
     case TransferResult::TimedOut:
         m_controls.setStatus(QString());
-        m_controls.beep(ExclamationBeep);
+        m_controls.beep(BeepKind::Exclamation);
         m_controls.showWarning(QStringLiteral("TimeOut waiting for receiver..."));
         showEnded();
         break;

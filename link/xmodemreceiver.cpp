@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-XModemReceiver::XModemReceiver(XModemLine &line, XModemReceiveEffects &effects)
-    : m_line(line), m_effects(effects)
+XModemReceiver::XModemReceiver(XModemLine &line, TransferReport &report)
+    : m_line(line), m_report(report)
 {
 }
 
@@ -24,6 +24,7 @@ void XModemReceiver::start()
 {
     reset();
     m_state = XModemReceiveState::WaitFirstBlock;
+    m_report.transferStarted();
     // The NAK asks for the checksum form of the protocol.
     answer(Nak);
 }
@@ -208,7 +209,7 @@ void XModemReceiver::takeFrame()
         m_errors = 0;
         m_state = XModemReceiveState::WaitBlock;
         answer(Ack);
-        m_effects.progress(m_blocks, m_data.size());
+        m_report.progress(m_blocks, m_data.size());
     } else if (m_blocks > 0 && number == quint8(m_blocks & 0xff)) {
         // The sender missed the ACK of the block before and sent it again.
         m_frame.clear();
@@ -257,7 +258,7 @@ void XModemReceiver::end(XModemReceiveState endState)
     // Only a complete transfer leaves data behind.
     if (endState != XModemReceiveState::Received)
         m_data.clear();
-    m_effects.ended(endState);
+    m_report.transferEnded(outcome());
 }
 
 QString receiveFailureText(XModemReceiveState state)

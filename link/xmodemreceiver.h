@@ -2,6 +2,7 @@
 #define TARVIK_XMODEMRECEIVER_H
 
 #include "transferoutcome.h"
+#include "transferreport.h"
 #include "xmodemframe.h"
 
 #include <QByteArray>
@@ -38,21 +39,12 @@ enum class XModemReceiveState : quint8 {
     LineLost,        // the line went away
 };
 
-// What the receiver reports to its dialog or command line.
-class XModemReceiveEffects
-{
-public:
-    virtual ~XModemReceiveEffects() = default;
-    // A new block was taken: the count of blocks and data bytes so far.
-    virtual void progress(quint32 blocks, qint64 bytes) = 0;
-    // The transfer reached an end state.
-    virtual void ended(XModemReceiveState state) = 0;
-};
-
+// The receiver reports what every transfer does: progress() with each new
+// block taken, transferEnded() with the outcome of its end state.
 class XModemReceiver
 {
 public:
-    XModemReceiver(XModemLine &line, XModemReceiveEffects &effects);
+    XModemReceiver(XModemLine &line, TransferReport &report);
 
     // Forgets any earlier transfer: Idle, nothing kept.
     void reset();
@@ -92,7 +84,7 @@ private:
     void end(XModemReceiveState endState);
 
     XModemLine &m_line;
-    XModemReceiveEffects &m_effects;
+    TransferReport &m_report;
 
     XModemReceiveState m_state = XModemReceiveState::Idle;
     QByteArray m_frame; // the frame being collected, SOH first

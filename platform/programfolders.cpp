@@ -14,21 +14,27 @@ QString withSeparator(const QString &folder)
 
 } // namespace
 
-QString programDataFolder(const QString &executableFolder, const QString &userDataFolder)
+QString programDataFolder(const QString &executableFolder, const QString &userConfigFolder)
 {
-    const QFileInfo beside(executableFolder);
-    if (beside.isDir() && beside.isWritable())
-        return withSeparator(QDir::fromNativeSeparators(executableFolder));
+    const QString own = withSeparator(QDir::fromNativeSeparators(executableFolder));
+    const QFileInfo beside(own);
+    // A writable bin folder says nothing: ~/.local/bin is the user's own,
+    // and what is written there outlives an uninstall.
+    if (QFileInfo(own + QLatin1String(HelpFileName)).isFile() && beside.isDir() && beside.isWritable())
+        return own;
     // A folder that cannot be made shows up later, as the failure to write
     // the settings or the transfer file, with that file's name.
-    QDir().mkpath(userDataFolder);
-    return withSeparator(QDir::fromNativeSeparators(userDataFolder));
+    QDir().mkpath(userConfigFolder);
+    return withSeparator(QDir::fromNativeSeparators(userConfigFolder));
 }
 
 QString runningProgramDataFolder()
 {
+    // Named here rather than by AppConfigLocation, which would put an
+    // organisation's folder in between once one is set.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return programDataFolder(QCoreApplication::applicationDirPath(),
-                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+                             withSeparator(config) + QLatin1String(ProgramName));
 }
 
 QStringList sharedFileFolders(const QString &executableFolder)

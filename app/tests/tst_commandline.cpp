@@ -53,9 +53,10 @@ QString printfFormat(const QByteArray &name)
     return format;
 }
 
-// A copy of the program in a scratch folder of its own, so that its
-// settings live there, started without any display; its private runtime
-// folder ($XDG_RUNTIME_DIR, where its transfer file goes) is another.
+// A portable copy of the program (its help file beside it) in a scratch
+// folder of its own, so that its settings live there, started without any
+// display; its private runtime folder ($XDG_RUNTIME_DIR, where its transfer
+// file goes) is another.
 struct Program
 {
     QTemporaryDir dir;
@@ -72,10 +73,15 @@ struct Program
         QFile::setPermissions(runtime,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::copy(QStringLiteral(TARVIK_EXECUTABLE), executable);
+        QFile::copy(
+            QFileInfo(QStringLiteral(TARVIK_EXECUTABLE)).dir().filePath(QStringLiteral("TARVIK.HLP")),
+            bin + QStringLiteral("/TARVIK.HLP"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             environment.remove(QLatin1String(name));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // Should it take itself for installed, nothing reaches the real home.
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
         QObject::connect(&process, &QProcess::readyReadStandardError, &process,
@@ -138,6 +144,7 @@ class TestCommandLine : public QObject
 private slots:
     void statusAndText_data();
     void statusAndText();
+    void unreachableDisplay();
     void sendsToRx_data();
     void sendsToRx();
     void plantedTransferLinkIsLeftAlone_data();
@@ -160,6 +167,20 @@ void TestCommandLine::statusAndText_data()
                           << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "tarvik 1.0"
                              << "";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "Usage: tarvik [FILE...]"
+                                << "";
+    QTest::newRow("short version") << QStringList{"-V"} << 0 << "tarvik 1.0\nCopyright (c) 2026"
+                                   << "";
+    QTest::newRow("unknown short option") << QStringList{"-v"} << 2 << ""
+                                          << "tarvik: unknown option -v\n\nUsage: tarvik [FILE...]";
+    QTest::newRow("empty port") << QStringList{"--capture", "s.bmp", "--port", ""} << 2 << ""
+                                << "tarvik: --port needs a value\n\nUsage:";
+    // The editor without a display: one line and status 1, no abort.
+    QTest::newRow("editor without a display") << QStringList{} << 1 << ""
+                                              << "tarvik: no display to open the editor on";
+    QTest::newRow("editor with a file, without a display")
+        << QStringList{"prog.hp"} << 1 << ""
+        << "tarvik: no display to open the editor on";
     QTest::newRow("unknown option") << QStringList{"--sned", "x.hp"} << 2 << ""
                                     << "tarvik: unknown option --sned\n\nUsage: tarvik [FILE...]";
     QTest::newRow("bad speed") << QStringList{"--send", "x.hp", "--baud", "300"} << 2 << ""
@@ -186,6 +207,23 @@ void TestCommandLine::statusAndText()
     const QString stdOut = QString::fromLocal8Bit(program.process.readAllStandardOutput());
     QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
     QVERIFY2(err.isEmpty() ? program.err.isEmpty() : program.errText().startsWith(err),
+             qPrintable(program.errText()));
+}
+
+// A display that is named but has no server: Qt's own warning, then one
+// line of ours and status 1 instead of an abort.
+void TestCommandLine::unreachableDisplay()
+{
+    Program program;
+    QProcessEnvironment environment = program.process.processEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9876"));
+    program.process.setProcessEnvironment(environment);
+    QVERIFY(program.run({}));
+    QVERIFY(program.finish());
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 1);
+    QVERIFY2(program.errText().endsWith(
+                 QLatin1String("tarvik: cannot open the editor: no window system could be reached\n")),
              qPrintable(program.errText()));
 }
 

@@ -894,6 +894,25 @@ private slots:
                                     + control->objectName()));
         }
     }
+
+    // The Setup preference decides how the frame opens a file in ASCII
+    // transfer form; the settings file turns it off.
+    void asciiFormFilesFollowThePreference()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"), "[Settings]\nAsciiFormAsText=0\n");
+        f.write(QStringLiteral("deg.txt"), "%%HP: T(3)A(D)F(,);\r\n\\<< \\>>");
+        f.show();
+        QVERIFY(!f.windows.ComSettingsForm->AsciiFormCheck->isChecked());
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("deg.txt"))).isOk());
+        QCOMPARE(f.editors().constLast()->Memo1->calculatorBytes(),
+                 QByteArray("%%HP: T(3)A(D)F(,);\r\n\\<< \\>>"));
+        f.windows.ComSettingsForm->AsciiFormCheck->setChecked(true);
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("deg.txt"))).isOk());
+        QCOMPARE(f.editors().constLast()->Memo1->calculatorBytes(), QByteArray("\xAB \xBB"));
+        QCOMPARE(f.editors().constLast()->windowTitle(),
+                 QStringLiteral("deg.txt (ASCII form, %%HP: T(3)A(D)F(,);)"));
+    }
 };
 
 QTEST_MAIN(TestMainUnit)

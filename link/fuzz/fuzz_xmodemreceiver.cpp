@@ -204,7 +204,7 @@ private:
     int m_sinceByte = 0;   // ticks
 };
 
-class ScriptRig : public XModemLine, public XModemReceiveEffects
+class ScriptRig : public XModemLine, public TransferReport
 {
 public:
     void writeBytes(const QByteArray &bytes) override
@@ -220,12 +220,14 @@ public:
         check(blocks == lastBlocks + 1);
         lastBlocks = blocks;
     }
-    void ended(XModemReceiveState state) override
+    void transferStarted() override { check(receiver.state() == XModemReceiveState::WaitFirstBlock); }
+    void transferEnded(const TransferOutcome &outcome) override
     {
         check(!ending);
         check(!receiver.running());
-        check(state == receiver.state());
-        ending = state;
+        check(receiver.finished());
+        check(outcome.result == receiver.outcome().result);
+        ending = receiver.state();
     }
 
     void start()

@@ -5,6 +5,7 @@
 #include "childfrm.h"
 #include "documentcommands.h"
 #include "ptyline.h"
+#include "receivecommand.h"
 #include "recvhp.h"
 #include "shortcutexpansion.h"
 #include "shortcuttable.h"

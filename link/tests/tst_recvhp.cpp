@@ -258,7 +258,7 @@ void TestReceiveFromHP::silenceBetweenBlocks()
     QVERIFY(far.waitFor(QByteArray(1, Ack)));
     QTRY_COMPARE(rig.dialogs.boxTexts(), QStringList{"TimeOut waiting for sender..."});
     QVERIFY(far.waitFor(QByteArray(2, Can)));
-    QCOMPARE(rig.dialogs.beeps, QList<unsigned>{ExclamationBeep});
+    QCOMPARE(rig.dialogs.beeps, QList<unsigned>{unsigned(BeepKind::Exclamation)});
     QCOMPARE(rig.dialog.StatusLabel->text(), QString());
     QCOMPARE(rig.dialog.xmodem().outcome().result, TransferResult::TimedOut);
     QVERIFY(!rig.dialog.ReceiveTimer->isActive());

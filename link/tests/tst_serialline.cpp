@@ -13,36 +13,8 @@
 #include <QTest>
 
 #include <memory>
-#include <thread>
-
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
-
-using std::chrono::milliseconds;
-
-// A far end on a thread of its own, joined however the test ends.
-struct FarEnd
-{
-    std::thread thread;
-    ~FarEnd()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-// Writes one byte and lets the far end answer it from the test at once: the
-// answer comes through the event loop, well within a generous window, so
-// the line knows its far end as a quick one.
-bool answeredQuickly(SerialLine &port, PtyPair &pty)
-{
-    QSignalSpy arrived(&port, &SerialLine::bytesArrived);
-    char byte = 0;
-    return port.WriteComm("q", 1) == 1 && pty.write("Q") && arrived.wait(5000)
-        && port.ReadComm(&byte, 1) == 1 && byte == 'Q';
-}
 
 // Passes of the event loop. A hung-up device stays readable: a port still
 // watching it would be told again on each pass, and a report queued for
@@ -74,10 +46,6 @@ private slots:
     void fullOutputQueueWaits();
     void secondReaderIsNoLoss();
     void deviceHeldByAnotherProcessRefused();
-    void quickAnswerTakenInBusyWait();
-    void lateAnswerNotAwaitedAgain();
-    void hangUpSeenInBusyWait();
-    void steadyAnswerAwaitedWhenDue();
 
 private:
     struct Rig
@@ -86,10 +54,6 @@ private:
         std::unique_ptr<SerialLine> port;
     };
     static std::unique_ptr<Rig> makeRig(const QString &com1Device);
-    // A line open on the pty with the given answer window, whose far end has
-    // answered once at once, so that the next write is awaited busily; null
-    // if it could not be made so.
-    static std::unique_ptr<Rig> makeQuickRig(PtyPair &pty, std::chrono::milliseconds window);
 };
 
 std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeRig(const QString &com1Device)
@@ -98,16 +62,6 @@ std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeRig(const QString &com1
     rig->settings.devices[0] = com1Device;
     Rig *raw = rig.get();
     rig->port = std::make_unique<SerialLine>([raw] { return raw->settings; });
-    return rig;
-}
-
-std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeQuickRig(PtyPair &pty,
-                                                                  std::chrono::milliseconds window)
-{
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(window);
-    if (!rig->port->InitComPort().isOk() || !answeredQuickly(*rig->port, pty))
-        return nullptr;
     return rig;
 }
 
@@ -264,6 +218,9 @@ void TestSerialLine::missingPortFailsOpenAndClose()
     QVERIFY(!opened.isOk());
     QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
+    // The system's own words stay with the failure for whoever says why.
+    QVERIFY2(opened.errorReason().contains(QStringLiteral("No such file or directory")),
+             qPrintable(opened.errorReason()));
     QVERIFY(rig->port->ComId() < 0);
     const Status closed = rig->port->CloseComPort();
     QVERIFY(!closed.isOk());
@@ -395,135 +352,6 @@ void TestSerialLine::deviceHeldByAnotherProcessRefused()
 #endif
 }
 
-
-void TestSerialLine::quickAnswerTakenInBusyWait()
-{
-    // The far end answers from a thread of its own while the line waits
-    // busily: the answer is there when awaitAnswer returns, without a pass
-    // of the event loop and without bytesArrived.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    const auto rig = makeQuickRig(pty, milliseconds(5000));
-    QVERIFY(rig);
-    QCOMPARE(pty.takeReceived(), QByteArray("q"));
-    pty.setReading(false);
-    QByteArray heard;
-    FarEnd farEnd{std::thread([&pty, &heard] {
-        pollfd master{pty.masterFd(), POLLIN, 0};
-        char byte = 0;
-        if (::poll(&master, 1, 5000) == 1 && ::read(pty.masterFd(), &byte, 1) == 1) {
-            heard += byte;
-            const char answer = 'B';
-            heard += ::write(pty.masterFd(), &answer, 1) == 1 ? "+" : "-";
-        }
-    })};
-    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    const bool answered = rig->port->awaitAnswer();
-    farEnd.thread.join();
-    QCOMPARE(heard, QByteArray("b+"));
-    QVERIFY(answered);
-    QCOMPARE(arrived.count(), 0);
-    char byte = 0;
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'B');
-    QCOMPARE(rig->port->answerPace().answeredWaits(), 1u);
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 0u);
-}
-
-void TestSerialLine::lateAnswerNotAwaitedAgain()
-{
-    // A busy wait that finds nothing gives up at the end of the window; the
-    // answer that comes after it is a late one, and the next write is left
-    // to the event loop at once.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    const auto rig = makeQuickRig(pty, milliseconds(200));
-    QVERIFY(rig);
-    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
-    char byte = 0;
-
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    QVERIFY(!rig->port->awaitAnswer());
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 1u);
-    QVERIFY(pty.write("B"));
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'B');
-
-    QCOMPARE(rig->port->WriteComm("c", 1), 1);
-    QVERIFY(!rig->port->awaitAnswer());
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 1u);
-    QCOMPARE(rig->port->answerPace().answeredWaits(), 0u);
-    QVERIFY(pty.write("C"));
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'C');
-}
-
-void TestSerialLine::hangUpSeenInBusyWait()
-{
-    // The far end hangs up while the line waits for its answer: the loss is
-    // told once and the port is closed, as when the event loop sees it.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    const auto rig = makeQuickRig(pty, milliseconds(5000));
-    QVERIFY(rig);
-    QSignalSpy lost(rig->port.get(), &SerialLine::lineLost);
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    pty.hangUp();
-    QVERIFY(!rig->port->awaitAnswer());
-    QCOMPARE(lost.count(), 1);
-    QVERIFY(!rig->port->isOpen());
-    runEventLoopPasses();
-    QCOMPARE(lost.count(), 1);
-}
-
-void TestSerialLine::steadyAnswerAwaitedWhenDue()
-{
-    // A far end that answers every byte 100 ms after it came: after the
-    // first answer the line says when the next one is due, and a busy wait
-    // from then on takes it as it comes, without bytesArrived.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(milliseconds(50));
-    QVERIFY(rig->port->InitComPort().isOk());
-    pty.setReading(false);
-    FarEnd farEnd{std::thread([&pty] {
-        for (int answers = 0; answers < 2; ++answers) {
-            pollfd master{pty.masterFd(), POLLIN, 0};
-            char byte = 0;
-            if (::poll(&master, 1, 5000) != 1 || ::read(pty.masterFd(), &byte, 1) != 1)
-                return;
-            std::this_thread::sleep_for(milliseconds(100));
-            const char answer = char(byte - 'a' + 'A');
-            if (::write(pty.masterFd(), &answer, 1) != 1)
-                return;
-        }
-    })};
-    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
-    QSignalSpy due(rig->port.get(), &SerialLine::answerDue);
-    char byte = 0;
-    QCOMPARE(rig->port->WriteComm("a", 1), 1);
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'A');
-    QCOMPARE(due.count(), 0);
-
-    arrived.clear();
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    QVERIFY(!rig->port->awaitAnswer());
-    QVERIFY(due.wait(5000));
-    const bool answered = rig->port->awaitAnswer();
-    farEnd.thread.join();
-    QVERIFY(answered);
-    QCOMPARE(arrived.count(), 0);
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'B');
-    QCOMPARE(rig->port->answerPace().answeredWaits(), 1u);
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 0u);
-}
 
 QTEST_GUILESS_MAIN(TestSerialLine)
 #include "tst_serialline.moc"

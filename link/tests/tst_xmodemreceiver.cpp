@@ -22,7 +22,7 @@ const QByteArray CanCan("\x18\x18");
 
 // The far end of the line and the dialog: what the receiver wrote, bytes
 // waiting to be read, and what it reported.
-struct Rig : XModemLine, XModemReceiveEffects
+struct Rig : XModemLine, TransferReport
 {
     QByteArray written;
     QByteArray incoming;
@@ -33,7 +33,8 @@ struct Rig : XModemLine, XModemReceiveEffects
     void writeBytes(const QByteArray &bytes) override { written += bytes; }
     int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
     void progress(quint32 blocks, qint64 bytes) override { progressReports.append({blocks, bytes}); }
-    void ended(XModemReceiveState state) override { ends << state; }
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &) override { ends << receiver.state(); }
 
     // What was written since the last call.
     QByteArray takeWritten() { return std::exchange(written, QByteArray()); }

@@ -22,32 +22,40 @@ private slots:
 void TestProgramFolders::dataFolder_data()
 {
     QTest::addColumn<QString>("executable"); // relative to the scratch folder
+    QTest::addColumn<bool>("withHelp");      // TARVIK.HLP beside the executable
     QTest::addColumn<bool>("beside");
 
-    QTest::newRow("writable folder") << QStringLiteral("bin") << true;
-    QTest::newRow("writable folder with separator") << QStringLiteral("bin/") << true;
-    QTest::newRow("missing folder") << QStringLiteral("gone") << false;
-    QTest::newRow("a file, not a folder") << QStringLiteral("file") << false;
+    QTest::newRow("portable copy") << QStringLiteral("bin") << true << true;
+    QTest::newRow("portable copy, with separator") << QStringLiteral("bin/") << true << true;
+    // An installed program in a prefix of the user's own (~/.local/bin):
+    // writable, but its help lies in share/tarvik.
+    QTest::newRow("installed into a writable prefix") << QStringLiteral("bin") << false << false;
+    QTest::newRow("missing folder") << QStringLiteral("gone") << false << false;
+    QTest::newRow("a file, not a folder") << QStringLiteral("file") << false << false;
 }
 
 void TestProgramFolders::dataFolder()
 {
     QFETCH(QString, executable);
+    QFETCH(bool, withHelp);
     QFETCH(bool, beside);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bin")));
     writeTestFile(dir.filePath(QStringLiteral("file")), "x");
-    const QString user = dir.filePath(QStringLiteral("home/.local/share/tarvik"));
+    if (withHelp)
+        writeTestFile(dir.filePath(QStringLiteral("bin/TARVIK.HLP")), "<h1>Contents</h1>");
+    const QString user = dir.filePath(QStringLiteral("home/.config/tarvik"));
 
     const QString folder = programDataFolder(dir.filePath(executable), user);
     if (beside) {
         QCOMPARE(folder, dir.filePath(QStringLiteral("bin/")));
         QVERIFY(!QFileInfo::exists(user));
     } else {
-        // The user's folder, made on first use.
+        // The user's folder, made on first use; nothing beside the program.
         QCOMPARE(folder, user + QLatin1Char('/'));
         QVERIFY(QFileInfo(user).isDir());
     }
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("bin"))).entryList(QDir::Files).size(), withHelp ? 1 : 0);
 }
 
 void TestProgramFolders::unwritableFolderForAnotherUser()
@@ -56,6 +64,7 @@ void TestProgramFolders::unwritableFolderForAnotherUser()
     QTemporaryDir dir;
     const QString bin = dir.filePath(QStringLiteral("bin"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+    writeTestFile(bin + QStringLiteral("/TARVIK.HLP"), "<h1>Contents</h1>");
     QVERIFY(
         QFile::setPermissions(bin,
                               QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));

@@ -227,7 +227,12 @@ void TShortCuts::FormShow()
 
 void TShortCuts::FormClose()
 {
-    m_table.SaveShortCuts(m_programDir);
+    const Status saved = m_table.SaveShortCuts(m_programDir);
+    // Said once: the dialog closes often, the file stays where it is.
+    if (!saved.isOk() && !m_refusalShown) {
+        m_refusalShown = true;
+        showErrorBox(m_dialogs, saved.errorText(), this);
+    }
     emit closed();
 }
 

@@ -72,6 +72,7 @@ private:
     void RefreshShortCutList();
 
     const QString m_programDir;
+    bool m_refusalShown = false; // a refused shortcut file was told of
     UserDialogs &m_dialogs;
     ShortCutTable m_table;
     ShortCutExpansion m_expansion{m_table};

@@ -3,11 +3,13 @@
 void SendView::lineOpened()
 {
     m_lineLost = false;
+    m_succeeded = false;
     m_controls.setSendEnabled(true);
 }
 
 void SendView::transferStarted()
 {
+    m_succeeded = false;
     m_controls.setAbortEnabled(true);
     m_controls.setCloseEnabled(false);
     m_controls.setSendEnabled(false);
@@ -44,6 +46,7 @@ void SendView::transferEnded(const TransferOutcome &outcome)
 {
     switch (outcome.result) {
     case TransferResult::Success:
+        m_succeeded = true;
         m_controls.setStatus(QStringLiteral("Success - ") + QString::number(outcome.charactersPerSecond)
                              + QStringLiteral(" cps"));
         for (int i = 0; i < 3; ++i)
@@ -75,7 +78,8 @@ void SendView::lineLostWhileIdle()
 {
     m_lineLost = true;
     showEnded();
-    m_controls.setStatus(QStringLiteral("Line lost"));
+    if (!m_succeeded)
+        m_controls.setStatus(QStringLiteral("Line lost"));
 }
 
 void SendView::showEnded()

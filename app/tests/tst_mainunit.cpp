@@ -94,7 +94,8 @@ private:
         {
             if (!shortCutFile.isEmpty())
                 write(QStringLiteral("TARVIK.SC"), shortCutFile);
-            return createWindows(dir.path() + QLatin1Char('/'), dialogs, false);
+            return createWindows(dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'), dialogs,
+                                 false);
         }
         QString path(const QString &name) const { return dir.filePath(name); }
         void show()
@@ -147,7 +148,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
         QCOMPARE(f.frame->windowTitle(), QStringLiteral("Tarvik for Windows"));
         QCOMPARE(f.frame->findChild<QAction *>("SaveAs")->statusTip(),
                  QStringLiteral("Save a file with a different  name"));
@@ -210,11 +212,11 @@ private slots:
             return f.frame->MainMenu->actions().at(1) == editor->Edit1->menuAction();
         };
         QTRY_VERIFY(menuBarHolds(editors.at(1)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         f.frame->MdiArea->setActiveSubWindow(f.frame->MdiArea->subWindowList().at(0));
         QTRY_VERIFY(menuBarHolds(editors.at(0)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         // Closing one of two windows keeps the file commands.
         f.frame->CloseFileClick();
@@ -228,7 +230,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
     }
 
     void frameKeysComeBeforeTheEditor()

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestShortCuts : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ private slots:
     void showingTwiceOnlyRaises();
     void stateSurvivesReopening();
     void editorsSeeChangesAtOnce();
+    void refusedFileIsToldOnce();
 
 private:
     TShortCuts &dialog();
@@ -509,6 +512,25 @@ void TestShortCuts::editorsSeeChangesAtOnce()
     define(Qt::Key_E, Ctrl, "e!");
     QCOMPARE(dialog().table().entry(5), QByteArray("e!"));
     QCOMPARE(readTestFile(dirPath() + "TARVIK.SC"), QByteArray(1512, '\0'));
+}
+
+// A shortcut file that may not be written (here a FIFO in its place) is
+// said once, in the error box, not at every close.
+void TestShortCuts::refusedFileIsToldOnce()
+{
+    delete m_form;
+    m_form = nullptr;
+    const QString path = dirPath() + "TARVIK.SC";
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    m_form = new TShortCuts(dirPath(), *m_dialogs);
+    for (int i = 0; i < 2; ++i) {
+        dialog().showModeless();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog()));
+        QVERIFY(dialog().close());
+    }
+    QCOMPARE(m_dialogs->boxTexts(),
+             QStringList{QStringLiteral("Unable to write to %1: it is not a regular file.").arg(path)});
 }
 
 QTEST_MAIN(TestShortCuts)

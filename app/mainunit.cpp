@@ -257,7 +257,7 @@ void TMainForm::buildMenus()
 
     // These keys work from every window of the program, before any control.
     const std::pair<QAction *, QKeySequence> keys[] = {
-        {paletteKey, QKeySequence(Qt::Key_F6)}, {open, QKeySequence(Qt::Key_F3)},
+        {paletteKey, QKeySequence(Qt::Key_F4)}, {open, QKeySequence(Qt::Key_F3)},
         {save, QKeySequence(Qt::Key_F2)},       {send, QKeySequence(Qt::Key_F12)},
         {receive, QKeySequence(Qt::Key_F11)},   {exit, QKeySequence(Qt::CTRL | Qt::Key_X)},
     };

@@ -88,7 +88,7 @@ public:
     void ReceiveFromHP48Click();
     void CaptureHPprintoutClick();
     void ShowCharacters1Click();
-    // F6: the keyboard to the character palette and back.
+    // F4: the keyboard to the character palette and back.
     void PaletteKeyboardClick();
     void Settings1Click();
     void Tile1Click();

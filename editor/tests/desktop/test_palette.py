@@ -93,29 +93,29 @@ class Palette(unittest.TestCase):
             desk.wait_gone(shown)
             program.exit()
 
-    def test_f6_takes_the_keyboard_to_the_palette_and_back(self):
+    def test_f4_takes_the_keyboard_to_the_palette_and_back(self):
         with td.Desktop() as desk:
             program, frame = desk.start_active(settle=True, args=["a.hp"], files={"a.hp": b"-"},
                                                ini="[Settings]\nShowSetStart=0\n")
             self.assertFalse(desk.windows(title=PALETTE, pid=program.pid))
-            # F6 shows the palette with the keyboard; from the first cell
+            # F4 shows the palette with the keyboard; from the first cell
             # (code 0) four down and one right is code 65, A; Return types it
             # and the keyboard is back in the editor.
-            desk.key("F6")
+            desk.key("F4")
             palette = desk.wait_for(lambda: (lambda ids: ids and desk.active_window() == ids[0]
                                              and ids[0])(desk.windows(title=PALETTE, pid=program.pid)),
                                     timeout=SHOWN_WITHIN_S, what="the palette active")
             desk.key("Down", "Down", "Down", "Down", "Right", "Return")
             desk.wait_for(lambda: desk.active_window() == frame, what="the frame active again")
             # Again, one further right (B) with Space.
-            desk.key("F6")
+            desk.key("F4")
             desk.wait_for(lambda: desk.active_window() == palette, what="the palette active")
             desk.key("Right", "space")
             desk.wait_for(lambda: desk.active_window() == frame, what="the frame active again")
-            # F6 twice: there and back, nothing typed.
-            desk.key("F6")
+            # F4 twice: there and back, nothing typed.
+            desk.key("F4")
             desk.wait_for(lambda: desk.active_window() == palette, what="the palette active")
-            desk.key("F6")
+            desk.key("F4")
             desk.wait_for(lambda: desk.active_window() == frame, what="the frame active again")
             desk.type("z")
             desk.key("F2")

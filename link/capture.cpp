@@ -1,6 +1,7 @@
 #include "capture.h"
 
 #include "gauge.h"
+#include "linktexts.h"
 #include "printdecoder.h"
 #include "safefile.h"
 #include "screenimage.h"
@@ -174,7 +175,7 @@ void TCapturePrinter::SaveButtonClick()
         ? screenPrintPng(m_picture)
         : screenPrintBmp(m_picture);
     if (!replaceFileContents(*fileName, bytes))
-        showErrorBox(m_dialogs, QStringLiteral("Cannot create file %1").arg(*fileName), this);
+        showErrorBox(m_dialogs, LinkTexts::cannotCreateFile(*fileName), this);
 }
 
 void TCapturePrinter::lineLost()

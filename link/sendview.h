@@ -47,6 +47,10 @@ public:
     // line is opened again.
     void lineLostWhileIdle();
 
+    // How a send ended, in one line: the box's text where the dialog shows
+    // one, else its status (the command line's last word).
+    static QString endingText(const TransferOutcome &outcome);
+
 private:
     void showEnded();
 

@@ -11,6 +11,28 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler qtMessageHandler = nullptr;
+
+// While the application connects to the window system, Qt ends a failure
+// with qFatal, which aborts (status 134, perhaps a core file). The program
+// ends with its own line and status 1 instead, after Qt's warnings.
+void windowSystemFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        qtMessageHandler(type, context, message);
+        return;
+    }
+    std::fputs("tarvik: cannot open the editor: no window system could be reached\n", stderr);
+    std::_Exit(ExitFailure);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // The command line's modes need no display: they run without widgets.
@@ -19,12 +41,19 @@ int main(int argc, char *argv[])
         options << QString::fromLocal8Bit(argv[i]);
     if (wantsCommandLine(options))
         return runCommandLine(argc, argv);
+    const QString noDisplay = missingDisplayMessage(currentDisplayEnvironment(options));
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
+        return ExitFailure;
+    }
 
     // The menu bar stays in the frame, as its merged Edit menu expects; a
     // desktop-wide menu bar would also ask the session bus before the
     // first paint.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    qtMessageHandler = qInstallMessageHandler(windowSystemFailure);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
     QApplication::setStyle(new GlyphStyle);
     QApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QApplication::setWindowIcon(QIcon(tarvikPicture(QSize(32, 32))));

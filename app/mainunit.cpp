@@ -46,8 +46,6 @@
 
 namespace {
 
-constexpr const char *HelpFileName = "TARVIK.HLP";
-
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;
 
@@ -105,6 +103,9 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
     frame.editorCreated = [this] { editorCreated(); };
     frame.lastEditorClosed = [this] { updateMenus(); };
+    frame.asciiFilesAsText = [this] {
+        return !m_forms.ComSettingsForm || m_forms.ComSettingsForm->asciiFormAsText();
+    };
     m_documents = new DocumentCommands(std::move(frame), this);
 
     buildMenus();

@@ -145,23 +145,55 @@ void TChildEditForm::setModified(bool modified)
     Memo1->document()->setModified(modified);
 }
 
-bool TChildEditForm::loadFile(const QString &fileName, QString *errorText)
+bool TChildEditForm::loadFile(const QString &fileName, AsciiFiles asciiFiles, QString *errorText,
+                              QString *note)
 {
-    const DocumentReadResult read = readDocument(fileName);
-    if (!read.status.isOk()) {
-        *errorText = read.status.errorText();
+    const OpenedDocument opened = openDocument(fileName, asciiFiles);
+    if (!opened.read.status.isOk()) {
+        *errorText = opened.read.status.errorText();
         return false;
     }
-    Memo1->setCalculatorBytes(read.text);
-    boundTo(fileName);
+    *note = opened.note;
+    Memo1->setCalculatorBytes(opened.read.text);
+    m_header = opened.header;
+    m_asciiLayout = opened.layout;
+    boundTo(fileName, opened.layout.has_value());
     return true;
 }
 
-void TChildEditForm::boundTo(const QString &fileName)
+void TChildEditForm::boundTo(const QString &fileName, bool asciiForm)
 {
-    setWindowTitle(fileNameWithoutDirectory(fileName));
+    if (!asciiForm)
+        m_asciiLayout.reset();
+    else if (!m_asciiLayout)
+        m_asciiLayout = AsciiFileLayout();
     FileName = fileName;
+    updateCaption();
     setModified(false);
+}
+
+QByteArray TChildEditForm::fileBytes(bool asciiForm) const
+{
+    const QByteArray text = Memo1->calculatorBytes();
+    if (!asciiForm)
+        return text;
+    return asciiFileBytes(text, m_header.value_or(AsciiHeader()),
+                          m_asciiLayout.value_or(AsciiFileLayout()));
+}
+
+// The caption names the file and says which form Save writes, and which
+// header Translate to ASCII writes back.
+void TChildEditForm::updateCaption()
+{
+    QString caption = FileName.isEmpty() ? QStringLiteral("New File")
+                                         : fileNameWithoutDirectory(FileName);
+    const QString header = m_header ? QString::fromLatin1(m_header->fields) : QString();
+    if (m_asciiLayout)
+        caption += QStringLiteral(" (ASCII form, %1)")
+                       .arg(m_header ? header : QString::fromLatin1(AsciiHeader().fields));
+    else if (m_header)
+        caption += QStringLiteral(" (%1)").arg(header);
+    setWindowTitle(caption);
 }
 
 void TChildEditForm::Edit1Click()
@@ -182,11 +214,16 @@ void TChildEditForm::TranslateFromAscii1Click()
         return;
     }
     replaceText(translated.text);
+    // A text without a header of its own keeps the one remembered before.
+    if (translated.header) {
+        m_header = translated.header;
+        updateCaption();
+    }
 }
 
 void TChildEditForm::TranslateToAscii1Click()
 {
-    replaceText(translateToAscii(Memo1->calculatorBytes()));
+    replaceText(translateToAscii(Memo1->calculatorBytes(), m_header.value_or(AsciiHeader())));
 }
 
 void TChildEditForm::replaceText(const QByteArray &text)

@@ -1,7 +1,11 @@
 #ifndef TARVIK_CHILDFRM_H
 #define TARVIK_CHILDFRM_H
 
+#include "document.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class CalcTextEdit;
 class QAction;
@@ -42,11 +46,25 @@ public:
     bool isModified() const;
     void setModified(bool modified);
 
-    // Loads a file by the reading rule; the window becomes bound to it.
-    // Returns the failure without changing the window.
-    [[nodiscard]] bool loadFile(const QString &fileName, QString *errorText);
-    // The window has been saved under this name.
-    void boundTo(const QString &fileName);
+    // Loads a file by the reading rule, a file in ASCII transfer form as
+    // calculator text when asked to; the window becomes bound to it. Returns
+    // the failure without changing the window; *note says why a file opened
+    // otherwise than its form asked (empty when it did not).
+    [[nodiscard]] bool loadFile(const QString &fileName, AsciiFiles asciiFiles, QString *errorText,
+                                QString *note);
+    // The window has been saved under this name, in ASCII transfer form or
+    // as calculator text.
+    void boundTo(const QString &fileName, bool asciiForm);
+
+    // The header the text came with, from its file or from Translate from
+    // ASCII; Translate to ASCII and a save in ASCII form write it back.
+    const std::optional<AsciiHeader> &rememberedHeader() const { return m_header; }
+    // Whether Save writes the window's file in ASCII transfer form.
+    bool savesAsAscii() const { return m_asciiLayout.has_value(); }
+    // What a save writes: the text as it stands, or in ASCII transfer form
+    // under the remembered header (the default one for a text that never
+    // had one).
+    QByteArray fileBytes(bool asciiForm) const;
 
     // Both menus' Edit commands follow the selection and the clipboard.
     void Edit1Click();
@@ -68,14 +86,17 @@ protected:
 
 private:
     void updateEditCommands();
+    void updateCaption();
     void replaceText(const QByteArray &text);
     void addEditCommands(QMenu *menu, const QStringList &captions, QList<QAction *> &actions);
 
     EditorHost &m_host;
     ShortCutExpansion &m_expansion;
     bool m_closeAgreed = false;
-    QList<QAction *> m_menuActions;  // Cut1, Copy1, Paste1, Delete1, SelectAll1
-    QList<QAction *> m_popupActions; // Cut2, Copy2, Paste2, Delete2, Selectall2
+    std::optional<AsciiHeader> m_header;
+    std::optional<AsciiFileLayout> m_asciiLayout; // set while the file is in ASCII form
+    QList<QAction *> m_menuActions;               // Cut1, Copy1, Paste1, Delete1, SelectAll1
+    QList<QAction *> m_popupActions;              // Cut2, Copy2, Paste2, Delete2, Selectall2
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "calcfont.h"
 #include "calctextedit.h"
 #include "document.h"
+#include "paths.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,14 +42,19 @@ FileDialogRequest openDialogRequest()
     return request;
 }
 
+// The filter of the Save As dialog that saves in ASCII transfer form; the
+// others save calculator text.
+constexpr int AsciiFormFilter = 1;
+
 FileDialogRequest saveDialogRequest()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
-    request.filter = QStringLiteral("Tarvik files|*.hp;*.tvk|Text files|*.txt;*.doc;*.bat;*.me;*.1st|"
-                                    "All files|*.*");
+    request.filter = QStringLiteral("Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|"
+                                    "Text files|*.txt;*.doc;*.bat;*.me;*.1st|All files|*.*");
     request.defaultExtension = QStringLiteral("hp");
     request.confirmOverwrite = true;
+    request.extensionFollowsFilter = true;
     return request;
 }
 
@@ -103,9 +109,15 @@ TChildEditForm *DocumentCommands::NewFileClick()
 Status DocumentCommands::OpenFile(const QString &fileName)
 {
     TChildEditForm *editor = NewFileClick();
+    const AsciiFiles asciiFiles = !m_frame.asciiFilesAsText || m_frame.asciiFilesAsText()
+        ? AsciiFiles::AsText
+        : AsciiFiles::AsTheyStand;
     QString error;
-    if (!editor->loadFile(fileName, &error))
+    QString note;
+    if (!editor->loadFile(fileName, asciiFiles, &error, &note))
         return Status::failure(error);
+    if (!note.isEmpty())
+        showWarningBox(dialogs(), note);
     return Status::ok();
 }
 
@@ -151,12 +163,39 @@ SaveOutcome DocumentCommands::saveEditor(TChildEditForm &editor)
 {
     if (editor.FileName.isEmpty())
         return saveEditorAs(editor);
-    const Status written = writeDocument(editor.FileName, editor.Memo1->calculatorBytes());
+    const SaveOutcome written = writeEditor(editor, editor.FileName, editor.savesAsAscii());
+    if (written == SaveOutcome::Saved)
+        editor.setModified(false);
+    return written;
+}
+
+SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString &fileName, bool asciiForm)
+{
+    // A text past the limit opens nowhere again, in neither form; loading
+    // one whose lines ended in LF alone or CR alone can make it so.
+    const qsizetype textBytes = editor.Memo1->calculatorBytes().size();
+    if (textBytes > MaxDocumentBytes
+        && !askYesNo(dialogs(),
+                     QStringLiteral("The text holds %1 bytes with CR LF line ends, more than the %2 "
+                                    "bytes a file may hold to be opened again. Save %3 all the same?")
+                         .arg(textBytes)
+                         .arg(MaxDocumentBytes)
+                         .arg(fileNameWithoutDirectory(fileName))))
+        return SaveOutcome::Cancelled;
+    const QByteArray bytes = editor.fileBytes(asciiForm);
+    if (asciiForm && bytes.size() > MaxAsciiFileBytes && textBytes <= MaxDocumentBytes
+        && !askYesNo(dialogs(),
+                     QStringLiteral("The file would hold %1 bytes, more than the %2 bytes a file in "
+                                    "ASCII form may hold to be opened again. Save %3 all the same?")
+                         .arg(bytes.size())
+                         .arg(MaxAsciiFileBytes)
+                         .arg(fileNameWithoutDirectory(fileName))))
+        return SaveOutcome::Cancelled;
+    const Status written = writeDocument(fileName, bytes);
     if (!written.isOk()) {
         showErrorBox(dialogs(), written.errorText());
         return SaveOutcome::Failed;
     }
-    editor.setModified(false);
     return SaveOutcome::Saved;
 }
 
@@ -164,17 +203,20 @@ SaveOutcome DocumentCommands::saveEditorAs(TChildEditForm &editor)
 {
     StatusDuringDialog status(m_frame, QStringLiteral("Saving a file with a new name"));
     SaveDialog.setInitialDirectory(m_frame.defaultDirectory());
-    const std::optional<QString> fileName = SaveDialog.execute(dialogs());
-    if (!fileName) {
+    // The dialog offers the form the window saves in now.
+    SaveDialog.setFilterIndex(editor.savesAsAscii() ? AsciiFormFilter : 0);
+    const std::optional<FileChoice> choice = SaveDialog.executeChoice(dialogs());
+    if (!choice) {
         status.restore();
         return SaveOutcome::Cancelled;
     }
-    const Status written = writeDocument(*fileName, editor.Memo1->calculatorBytes());
-    if (!written.isOk()) {
-        showErrorBox(dialogs(), written.errorText());
-        return SaveOutcome::Failed;
-    }
-    editor.boundTo(*fileName);
+    const bool asciiForm = choice->filterIndex == AsciiFormFilter;
+    const SaveOutcome written = writeEditor(editor, choice->fileName, asciiForm);
+    if (written == SaveOutcome::Cancelled)
+        status.restore();
+    if (written != SaveOutcome::Saved)
+        return written;
+    editor.boundTo(choice->fileName, asciiForm);
     status.restore();
     return SaveOutcome::Saved;
 }
@@ -189,6 +231,12 @@ bool DocumentCommands::closeAllEditors()
     for (TChildEditForm *editor : windows)
         editor->closeAsAgreed();
     return true;
+}
+
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
 }
 
 TChildEditForm *DocumentCommands::activeEditor() const

@@ -25,6 +25,9 @@ struct DocumentFrame
     // last one has closed (it is hidden and destroyed later).
     std::function<void()> editorCreated;
     std::function<void()> lastEditorClosed;
+    // Whether a file in ASCII transfer form opens as calculator text (the
+    // Setup preference); unset: it does.
+    std::function<bool()> asciiFilesAsText;
 };
 
 // The frame's document commands: New File, Open, Save, Save As and Close,
@@ -53,6 +56,9 @@ public:
     // every window stays open with its text, and the result is false.
     bool closeAllEditors();
 
+    // A text for the frame's status line, as after a command.
+    void showStatus(const QString &text);
+
     TChildEditForm *activeEditor() const;
     QList<TChildEditForm *> editors() const;
 
@@ -61,6 +67,9 @@ public:
 
 private:
     SaveOutcome saveEditorAs(TChildEditForm &editor);
+    // Writes the window's file in the given form, after asking when the
+    // program could not open it again; Saved, Cancelled or Failed (shown).
+    SaveOutcome writeEditor(TChildEditForm &editor, const QString &fileName, bool asciiForm);
 
     DocumentFrame m_frame;
 };

@@ -31,7 +31,10 @@ public:
     static QString waitingForScreenPrint() { return tr("Waiting for the screen print..."); }
 
     // How a transfer ended.
-    static QString success(int charactersPerSecond) { return tr("Success - %1 cps").arg(charactersPerSecond); }
+    static QString success(int charactersPerSecond)
+    {
+        return tr("Success - %1 cps").arg(charactersPerSecond);
+    }
     static QString aborted() { return tr("Aborted"); }
     static QString lineLostStatus() { return tr("Line lost"); }
     static QString lineLost() { return tr("Serial line lost..."); }
@@ -41,9 +44,17 @@ public:
     static QString blockOutOfSequence() { return tr("Block out of sequence..."); }
     static QString tooManyBadBlocks() { return tr("Too many bad blocks..."); }
     static QString tooLarge() { return tr("The object is larger than 1 MB; nothing was kept..."); }
+    static QString incompleteStatus() { return tr("Incomplete object"); }
+    static QString incomplete()
+    {
+        return tr("The object arrived incomplete: its length is more than came...");
+    }
 
     // A file that could not be written.
-    static QString cannotCreateFile(const QString &fileName) { return tr("Cannot create file %1").arg(fileName); }
+    static QString cannotCreateFile(const QString &fileName)
+    {
+        return tr("Cannot create file %1").arg(fileName);
+    }
 };
 
 #endif

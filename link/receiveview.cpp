@@ -51,6 +51,10 @@ void ReceiveView::transferEnded(const TransferOutcome &outcome)
         status = LinkTexts::lineLostStatus();
         warning = failureText(state);
         break;
+    case XModemReceiveState::Incomplete:
+        status = LinkTexts::incompleteStatus();
+        warning = failureText(state);
+        break;
     default:
         warning = failureText(state);
         break;
@@ -78,6 +82,8 @@ QString ReceiveView::failureText(XModemReceiveState state)
         return LinkTexts::tooManyBadBlocks();
     case XModemReceiveState::TooLarge:
         return LinkTexts::tooLarge();
+    case XModemReceiveState::Incomplete:
+        return LinkTexts::incomplete();
     case XModemReceiveState::LineLost:
         return LinkTexts::lineLost();
     default:

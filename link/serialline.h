@@ -88,7 +88,8 @@ private:
     CommDcb m_dcb;
     std::array<QString, 4> m_devices;
     QString m_lastDevice;
-    // Why the last open failed, in the system's words.
+    // Why the last open failed, in the words of the device checks or the
+    // system's: "no such device", "in use by PID 1234 (minicom)".
     QString m_openReason;
 };
 

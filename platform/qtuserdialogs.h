@@ -12,6 +12,7 @@ public:
     BoxAnswer messageBox(const MessageBoxRequest &request) override;
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
+    std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request) override;
     void beep(BeepKind kind) override;
 };
 

@@ -36,6 +36,15 @@ struct FileDialogRequest
     // The extension added to a name typed without one follows the filter
     // the user picks (its first pattern's), starting from defaultExtension.
     bool extensionFollowsFilter = false;
+    // The filter shown first, counted from 0 in the filter string.
+    int filterIndex = 0;
+};
+
+// A name picked in a save dialog and the filter it was picked under.
+struct FileChoice
+{
+    QString fileName;
+    int filterIndex = 0; // counted from 0 in the request's filter string
 };
 
 // The kinds of beep, numbered as the system's message beeps are: the
@@ -57,6 +66,9 @@ public:
     // The chosen file name, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest &request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
+    // A save dialog whose filter the caller reads: the chosen name and
+    // filter. By default the name of saveFileName under the request's filter.
+    virtual std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request);
     virtual void beep(BeepKind kind) = 0;
 };
 

@@ -21,6 +21,15 @@ std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest &re
     return openFileName(request);
 }
 
+std::optional<FileChoice> ScriptedDialogs::saveFileChoice(const FileDialogRequest &request)
+{
+    const std::optional<QString> fileName = openFileName(request);
+    const int filter = filterAnswers.isEmpty() ? request.filterIndex : filterAnswers.takeFirst();
+    if (!fileName)
+        return std::nullopt;
+    return FileChoice{*fileName, filter};
+}
+
 void ScriptedDialogs::beep(BeepKind kind)
 {
     beeps.append(unsigned(kind));

@@ -283,8 +283,10 @@ private slots:
         // gives the open failure, then the close failure, and the dialog goes.
         f.frame->findChild<QToolButton *>("SpeedButton1")->click();
         QCOMPARE(f.dialogs.boxTexts(),
-                 QStringList({QStringLiteral("Troubleshooting: Try a different COM port."),
-                              QStringLiteral("Troubleshooting: Try a different COM port.")}));
+                 QStringList(
+                     {QStringLiteral("Troubleshooting: Try a different COM port.\n%1: no such device")
+                          .arg(f.path(QStringLiteral("no-such-tty"))),
+                      QStringLiteral("Troubleshooting: Try a different COM port.")}));
         QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
         QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
         QVERIFY(!f.windows.CapturePrinter->isVisible());
@@ -892,6 +894,25 @@ private slots:
                          qPrintable(QLatin1String(control->metaObject()->className()) + u' '
                                     + control->objectName()));
         }
+    }
+
+    // The Setup preference decides how the frame opens a file in ASCII
+    // transfer form; the settings file turns it off.
+    void asciiFormFilesFollowThePreference()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"), "[Settings]\nAsciiFormAsText=0\n");
+        f.write(QStringLiteral("deg.txt"), "%%HP: T(3)A(D)F(,);\r\n\\<< \\>>");
+        f.show();
+        QVERIFY(!f.windows.ComSettingsForm->AsciiFormCheck->isChecked());
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("deg.txt"))).isOk());
+        QCOMPARE(f.editors().constLast()->Memo1->calculatorBytes(),
+                 QByteArray("%%HP: T(3)A(D)F(,);\r\n\\<< \\>>"));
+        f.windows.ComSettingsForm->AsciiFormCheck->setChecked(true);
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("deg.txt"))).isOk());
+        QCOMPARE(f.editors().constLast()->Memo1->calculatorBytes(), QByteArray("\xAB \xBB"));
+        QCOMPARE(f.editors().constLast()->windowTitle(),
+                 QStringLiteral("deg.txt (ASCII form, %%HP: T(3)A(D)F(,);)"));
     }
 };
 

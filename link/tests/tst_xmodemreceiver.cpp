@@ -1,5 +1,7 @@
 #include "xmodemreceiver.h"
 
+#include "receiveview.h"
+#include "transferimage.h"
 #include "xmodemframes.h"
 
 #include <QList>
@@ -43,6 +45,12 @@ struct Rig : XModemLine, TransferReport
         for (int i = 0; i < count; ++i)
             receiver.tick();
     }
+    // The sender's EOT, and the quiet line after it that makes it count.
+    void eot()
+    {
+        receiver.receive("\x04");
+        ticks(ReceiveEotSettleTicks);
+    }
 };
 
 } // namespace
@@ -75,6 +83,12 @@ private slots:
     void userAbortSendsTwoCans();
     void lineLostEnds();
     void noiseAndEarlyEotAreDropped();
+    void eotCountsOnceTheLineIsQuiet();
+    void strayEotIsNoise_data();
+    void strayEotIsNoise();
+    void repeatedEotEndsAtOnce();
+    void incompleteObjectFails_data();
+    void incompleteObjectFails();
     void speedFigure();
     void pollLineReadsTheLine();
     void outcomeOfEachEnd_data();
@@ -132,7 +146,7 @@ void TestXModemReceiver::receivesWholeTransfer()
         QCOMPARE(rig.progressReports.constLast(), qMakePair(quint32(n), qint64(n) * 128));
     }
     QCOMPARE(rig.receiver.state(), XModemReceiveState::WaitBlock);
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Received});
@@ -186,7 +200,7 @@ void TestXModemReceiver::damagedBlockIsNakedAndTakenAgain()
         rig.receiver.receive(blockOf(data, n));
         QCOMPARE(rig.takeWritten(), Ack1);
     }
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
 }
@@ -203,7 +217,7 @@ void TestXModemReceiver::repeatedBlockIsAckedAndDropped()
     QCOMPARE(rig.progressReports.size(), 1);
     rig.receiver.receive(blockOf(data, 2));
     rig.receiver.receive(blockOf(data, 2));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1 + Ack1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
@@ -273,7 +287,7 @@ void TestXModemReceiver::oneCanIsNoise()
                          "A"
                          "\x18");
     QCOMPARE(rig.receiver.state(), XModemReceiveState::WaitBlock);
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
 }
@@ -308,7 +322,7 @@ void TestXModemReceiver::stalledBlockIsNaked()
     rig.ticks(1);
     QCOMPARE(rig.takeWritten(), Nak1);
     rig.receiver.receive(blockOf(data, 2));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.data(), data);
 }
@@ -334,7 +348,7 @@ void TestXModemReceiver::restOfDamagedFrameIsIgnored()
     rig.ticks(1);
     QCOMPARE(rig.takeWritten(), Nak1);
     rig.receiver.receive(blockOf(data, 2));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
@@ -403,7 +417,7 @@ void TestXModemReceiver::limitItselfIsTaken()
     const QByteArray block(128, 'z');
     for (int n = 1; n <= limitBlocks; ++n)
         rig.receiver.receive(frameOf(block, n));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data().size(), 1024 * 1024);
 }
@@ -463,9 +477,106 @@ void TestXModemReceiver::noiseAndEarlyEotAreDropped()
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.receiver.receive(blockOf(data, 1));
     rig.receiver.receive("garbage");
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::eotCountsOnceTheLineIsQuiet()
+{
+    Rig rig;
+    const QByteArray data = dataOfBlocks(1);
+    rig.receiver.start();
+    rig.receiver.receive(blockOf(data, 1));
+    rig.takeWritten();
+    rig.receiver.receive("\x04");
+    rig.ticks(ReceiveEotSettleTicks - 1);
+    QCOMPARE(rig.takeWritten(), QByteArray());
+    QVERIFY(rig.receiver.running());
+    QVERIFY(rig.ends.isEmpty());
+    rig.ticks(1);
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Received});
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::strayEotIsNoise_data()
+{
+    QTest::addColumn<bool>("oneRead");
+    QTest::newRow("the next block in the same read") << true;
+    QTest::newRow("the next block before the next tick") << false;
+}
+
+void TestXModemReceiver::strayEotIsNoise()
+{
+    // Noise that looks like EOT after block 1, then block 2 and the real
+    // EOT: the whole object is kept, as lrzsz's rx gets it.
+    QFETCH(bool, oneRead);
+    Rig rig;
+    const QByteArray data = dataOfBlocks(2);
+    rig.receiver.start();
+    rig.takeWritten();
+    rig.receiver.receive(blockOf(data, 1));
+    if (oneRead) {
+        rig.receiver.receive("\x04" + blockOf(data, 2));
+    } else {
+        rig.receiver.receive("\x04");
+        rig.ticks(ReceiveEotSettleTicks - 1);
+        rig.receiver.receive(blockOf(data, 2));
+    }
+    QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
+    QVERIFY(rig.receiver.running());
+    rig.eot();
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Received});
+    QCOMPARE(rig.receiver.blockCount(), 2u);
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::repeatedEotEndsAtOnce()
+{
+    // A sender that sends its EOT again is waiting for the answer.
+    Rig rig;
+    const QByteArray data = dataOfBlocks(1);
+    rig.receiver.start();
+    rig.receiver.receive(blockOf(data, 1));
+    rig.takeWritten();
+    rig.receiver.receive("\x04\x04");
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::incompleteObjectFails_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<int>("blocksSent");
+    // The string's length says 300 characters, three blocks; two come.
+    QTest::newRow("string cut short") << BuildTransferImage(QByteArray(300, 'x')).bytes << 2;
+    // One block whose string's length field (625 nibbles) says 310
+    // characters, padded with SUB.
+    QByteArray header("HPHP48-R\x2c\x2a\x10\x27\x00", 13);
+    header.resize(128, '\x1a');
+    QTest::newRow("one block, its length far past it") << header << 1;
+}
+
+void TestXModemReceiver::incompleteObjectFails()
+{
+    QFETCH(QByteArray, object);
+    QFETCH(int, blocksSent);
+    Rig rig;
+    rig.receiver.start();
+    rig.takeWritten();
+    for (int n = 1; n <= blocksSent; ++n)
+        rig.receiver.receive(blockOf(object, n));
+    rig.eot();
+    // The sender is told it is done; the object is not taken.
+    QCOMPARE(rig.takeWritten(), Ack1.repeated(blocksSent + 1));
+    QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Incomplete});
+    QVERIFY(rig.receiver.data().isEmpty());
+    QCOMPARE(rig.receiver.outcome().result, TransferResult::BadResponse);
+    QCOMPARE(ReceiveView::failureText(XModemReceiveState::Incomplete),
+             QStringLiteral("The object arrived incomplete: its length is more than came..."));
 }
 
 void TestXModemReceiver::speedFigure()
@@ -479,7 +590,7 @@ void TestXModemReceiver::speedFigure()
         rig.receiver.receive(blockOf(data, n));
         rig.ticks(2);
     }
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.outcome().charactersPerSecond, 440);
 }
 
@@ -488,13 +599,16 @@ void TestXModemReceiver::pollLineReadsTheLine()
     Rig rig;
     const QByteArray data = dataOfBlocks(2);
     rig.receiver.start();
-    rig.incoming = blockOf(data, 1) + blockOf(data, 2) + "\x04" + "after the end";
+    rig.incoming = blockOf(data, 1) + blockOf(data, 2) + "\x04";
     QVERIFY(rig.receiver.pollLine(100));
-    QCOMPARE(rig.incoming.size(), 2 * 132 + 1 + 13 - 100);
+    QCOMPARE(rig.incoming.size(), 2 * 132 + 1 - 100);
     QVERIFY(!rig.receiver.pollLine());
+    rig.ticks(ReceiveEotSettleTicks);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
     // Bytes after the end stay on the line.
+    rig.incoming = "after the end";
+    QVERIFY(!rig.receiver.pollLine());
     QCOMPARE(rig.incoming, QByteArray("after the end"));
 }
 
@@ -542,6 +656,7 @@ void TestXModemReceiver::restartForgetsEarlierTransfer()
     rig.receiver.start();
     rig.takeWritten();
     rig.receiver.receive(blockOf(second, 1) + "\x04");
+    rig.ticks(ReceiveEotSettleTicks);
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.data(), second);
     rig.receiver.reset();

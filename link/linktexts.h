@@ -55,6 +55,32 @@ public:
     {
         return tr("Cannot create file %1").arg(fileName);
     }
+    static QString textTooLong(qint64 length, qint64 most)
+    {
+        return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);
+    }
+
+    // The dialogs' captions, buttons and hints.
+    static QString statusCaption() { return tr("Status: "); }
+    static QString sendTitle() { return tr("Send file to HP"); }
+    static QString receiveTitle() { return tr("Receive file from HP"); }
+    static QString send() { return tr("Send"); }
+    static QString abort() { return tr("Abort"); }
+    static QString close() { return tr("Close"); }
+    static QString captureTitle() { return tr("Capture HP Printer output"); }
+    static QString captureImageHint() { return tr("The captured output goes here"); }
+    static QString save() { return tr("Save"); }
+    static QString saveHint() { return tr("Save the captured output"); }
+    static QString cancel() { return tr("Cancel"); }
+    static QString cancelHint() { return tr("Return to Tarvik"); }
+    static QString saveCaptureTitle() { return tr("Save captured bitmap"); }
+    static QString captureFilter() { return tr("BMP files|*.bmp|PNG files|*.png"); }
+    static QString captureLineLost()
+    {
+        return tr(
+            "The serial line to the calculator was lost; the screen print being received is gone. "
+            "Check the cable, then open this dialog again.");
+    }
 };
 
 #endif

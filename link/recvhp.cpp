@@ -26,7 +26,7 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
       m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("ReceiveFromHP"));
-    setWindowTitle(QStringLiteral("Receive file from HP"));
+    setWindowTitle(LinkTexts::receiveTitle());
     setFixedSize(ClientWidth, ClientHeight);
 
     makeStatusLine(ClientWidth, Label1, StatusLabel);
@@ -34,10 +34,10 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 42, ClientWidth - 32, Label1->height());
 
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", LinkTexts::abort(), buttonPlace(127), false,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", LinkTexts::close(), buttonPlace(239), false,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while blocks are coming in (Close is disabled then).
     closeOnlyBy(CloseButton);

@@ -2,6 +2,7 @@
 
 #include "formbutton.h"
 #include "gauge.h"
+#include "linktexts.h"
 #include "serialline.h"
 #include "statustext.h"
 #include "transferimage.h"
@@ -27,10 +28,10 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
       m_programDir(programDir)
 {
     setObjectName(QStringLiteral("SendToHP"));
-    setWindowTitle(QStringLiteral("Send file to HP"));
+    setWindowTitle(LinkTexts::sendTitle());
     setFixedSize(ClientWidth, ClientHeight);
 
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", LinkTexts::close(), buttonPlace(239), false,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while a transfer runs (Close is disabled then).
     closeOnlyBy(CloseButton);
@@ -38,9 +39,9 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
     BaudRateTimer->setObjectName(QStringLiteral("BaudRateTimer"));
     BaudRateTimer->setInterval(TickMilliseconds);
     BaudRateTimer->setTimerType(Qt::PreciseTimer);
-    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), buttonPlace(16), false,
+    SendButton = makeButton(this, "SendButton", LinkTexts::send(), buttonPlace(16), false,
                             QStyle::SP_ArrowRight);
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", LinkTexts::abort(), buttonPlace(127), false,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
 

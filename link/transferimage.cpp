@@ -1,6 +1,7 @@
 #include "transferimage.h"
 
 #include "document.h"
+#include "linktexts.h"
 
 #include <QFile>
 
@@ -20,9 +21,7 @@ Status checkTransferText(const QByteArray &fileBytes)
 {
     const qint64 length = textLength(fileBytes);
     if (length > MaxTransferTextBytes)
-        return Status::failure(QStringLiteral("Text too long to send: %1 characters, at most %2")
-                                   .arg(length)
-                                   .arg(MaxTransferTextBytes));
+        return Status::failure(LinkTexts::textTooLong(length, MaxTransferTextBytes));
     return Status::ok();
 }
 

@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "platformtexts.h"
 #include "safefile.h"
 
 #include <QFile>
@@ -204,6 +205,6 @@ Status ProfileFile::save(const QList<QByteArray> &lines)
     }
     }
     if (!replaceFileContents(m_path, content))
-        return Status::failure(QStringLiteral("Unable to write to %1").arg(m_path));
+        return Status::failure(PlatformTexts::unableToWrite(m_path));
     return Status::ok();
 }

@@ -28,6 +28,7 @@
 #include "userdialogs.h"
 #include "windowgeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -60,7 +61,8 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    m_frameGeometry = new OuterGeometry(this, OuterGeometry::Extent::Bounds);
+    m_frameGeometry = new OuterGeometry(this, OuterGeometry::Extent::Bounds,
+                                        WindowPositions().main.topLeft());
 
     // FormCreate: the hint and idle handlers.
     m_hints = new HintTracker([this](const QString &hint) { AppHint(hint); }, this);
@@ -113,6 +115,13 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     updateMenus();
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::updateMenus);
+    // Ctrl+F6 goes on to the next editor window, as Ctrl+Tab does; Ctrl+F4
+    // closes the active one from its own window menu.
+    auto *nextWindow = new QAction(this);
+    nextWindow->setObjectName(QStringLiteral("NextWindow"));
+    nextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(nextWindow, &QAction::triggered, MdiArea, &QMdiArea::activateNextSubWindow);
+    addAction(nextWindow);
     resize(435, 324);
     move(215, 150);
 }
@@ -130,12 +139,16 @@ TMainForm::~TMainForm()
 void TMainForm::setForms(const FrameForms &forms)
 {
     m_forms = forms;
-    m_charsGeometry = new OuterGeometry(forms.ShowChars, OuterGeometry::Extent::Position);
-    m_shortCutsGeometry = new OuterGeometry(forms.ShortCuts, OuterGeometry::Extent::Position);
-    m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position);
+    const WindowPositions defaults;
+    m_charsGeometry = new OuterGeometry(forms.ShowChars, OuterGeometry::Extent::Position, defaults.chars);
+    m_shortCutsGeometry = new OuterGeometry(forms.ShortCuts, OuterGeometry::Extent::Position,
+                                            defaults.shortCuts);
+    m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position,
+                                           defaults.settings);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
-                                          forms.SendToHP, forms.CapturePrinter})
+                                          forms.SendToHP, forms.CapturePrinter, forms.ReceiveFromHP,
+                                          forms.AboutBox})
         keepAsToolWindow(window);
 }
 
@@ -262,8 +275,10 @@ void TMainForm::fillWindowMenu()
         QMdiSubWindow *window = windows.at(i);
         QAction *item = m_windowMenu->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
-        item->setCheckable(true);
-        item->setChecked(window == MdiArea->activeSubWindow());
+        // Only the active window carries a mark; the others show none.
+        const bool active = window == MdiArea->activeSubWindow();
+        item->setCheckable(active);
+        item->setChecked(active);
         m_windowList.append(item);
         connect(item, &QAction::triggered, MdiArea,
                 [this, window] { MdiArea->setActiveSubWindow(window); });
@@ -432,7 +447,7 @@ void TMainForm::Tile1Click()
 
 void TMainForm::Cascade1Click()
 {
-    MdiArea->cascadeSubWindows();
+    cascade(MdiArea);
 }
 
 void TMainForm::ArrangeIcons1Click()

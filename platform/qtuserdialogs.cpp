@@ -1,6 +1,7 @@
 #include "qtuserdialogs.h"
 
 #include "platformtexts.h"
+#include "toolwindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -132,6 +133,8 @@ BoxAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
         break;
     }
     widenForCaption(box);
+    // A box minimised would leave its program waiting behind nothing to see.
+    keepAsToolWindow(&box);
     box.exec();
     const auto *clicked = box.clickedButton();
     if (clicked == ok)

@@ -65,8 +65,9 @@ void TestReceiveView::showingAndListening()
 {
     Rig rig;
     rig.view.shown();
-    QCOMPARE(rig.log, (QStringList{"status ", "progress Blocks: 0    Bytes: 0", "close default 0", "close 1",
-                                   "abort 0"}));
+    QCOMPARE(rig.log,
+             (QStringList{"status ", "progress Blocks: 0    Bytes: 0", "close default 0", "close 1",
+                          "abort 0"}));
     rig.log.clear();
     rig.view.listening();
     QCOMPARE(rig.log, (QStringList{"status Waiting for sender...", "abort 1", "timer 1"}));
@@ -78,7 +79,8 @@ void TestReceiveView::blocksThenSuccess()
     const QByteArray data(2 * 128, 'r');
     rig.listen();
     rig.receiver.receive(blockOf(data, 1));
-    QCOMPARE(rig.log, (QStringList{"close 0", "status Receiving block 2", "progress Blocks: 1    Bytes: 128"}));
+    QCOMPARE(rig.log,
+             (QStringList{"close 0", "status Receiving block 2", "progress Blocks: 1    Bytes: 128"}));
     rig.receiver.receive(blockOf(data, 2));
     rig.log.clear();
     rig.ticks(1);
@@ -88,8 +90,9 @@ void TestReceiveView::blocksThenSuccess()
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     const QString success = QStringLiteral("status Success - %1 cps")
                                 .arg(rig.receiver.outcome().charactersPerSecond);
-    QCOMPARE(rig.log, (QStringList{"abort 0", "close 1", "close default 1", success, "timer 0", "beep 0",
-                                   "beep 0", "beep 0"}));
+    QCOMPARE(rig.log,
+             (QStringList{"abort 0", "close 1", "close default 1", success, "timer 0", "beep 0",
+                          "beep 0", "beep 0"}));
 }
 
 void TestReceiveView::silenceWarnsAfterTheBeep()
@@ -100,8 +103,9 @@ void TestReceiveView::silenceWarnsAfterTheBeep()
     rig.log.clear();
     // Ten seconds of silence between blocks: 67 ticks of 150 ms.
     rig.ticks(67);
-    QCOMPARE(rig.log, (QStringList{"abort 0", "close 1", "status ", "timer 0", "beep 48",
-                                   "warning TimeOut waiting for sender..."}));
+    QCOMPARE(rig.log,
+             (QStringList{"abort 0", "close 1", "status ", "timer 0", "beep 48",
+                          "warning TimeOut waiting for sender..."}));
 }
 
 void TestReceiveView::lostLineSaysSo()
@@ -109,8 +113,9 @@ void TestReceiveView::lostLineSaysSo()
     Rig rig;
     rig.listen();
     rig.receiver.lineLost();
-    QCOMPARE(rig.log, (QStringList{"abort 0", "close 1", "status Line lost", "timer 0",
-                                   "warning Serial line lost..."}));
+    QCOMPARE(rig.log,
+             (QStringList{"abort 0", "close 1", "status Line lost", "timer 0",
+                          "warning Serial line lost..."}));
 }
 
 void TestReceiveView::failureTexts_data()

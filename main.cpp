@@ -4,10 +4,12 @@
 #include "clirun.h"
 #include "glyphstyle.h"
 #include "mainunit.h"
+#include "privatefolder.h"
 #include "programfolders.h"
 #include "qtuserdialogs.h"
 #include "safefile.h"
 #include "startup.h"
+#include "transferimage.h"
 
 #include <QApplication>
 
@@ -61,7 +63,11 @@ int main(int argc, char *argv[])
     registerCalculatorFont();
     QtUserDialogs dialogs;
     const QString programDir = runningProgramDataFolder();
-    TarvikWindows windows = createWindows(programDir, dialogs, true);
+    // The transfer file lives in a folder of this run's own; one that an
+    // older program or a killed send left beside the settings goes.
+    removeOwnLeftover(programDir + QLatin1String(TransferFileName));
+    const PrivateFolder transferFolder(PrivateFolder::runtimeFolder(), PrivateFolder::tempFolder());
+    TarvikWindows windows = createWindows(programDir, transferFolder.path(), dialogs, true);
     windows.MainForm->setSharedFolders(sharedFileFolders(QApplication::applicationDirPath()));
     // The names as the file system has them: QApplication::arguments() would
     // turn bytes that are not UTF-8 into U+FFFD, naming no file.

@@ -3,6 +3,7 @@
 #include "capturepoll.h"
 #include "document.h"
 #include "printdecoder.h"
+#include "privatefolder.h"
 #include "profile.h"
 #include "queuedstep.h"
 #include "programfolders.h"
@@ -167,6 +168,18 @@ protected:
     }
     virtual void lineLost() = 0;
 
+    // Whether OUT (when one is named) can take what the transfer brings; the
+    // run fails at once when it cannot.
+    bool outputWritable()
+    {
+        if (m_options.file.isEmpty())
+            return true;
+        const Status checked = checkOutputFile(m_options.file);
+        if (!checked.isOk())
+            fail(checked.errorText());
+        return checked.isOk();
+    }
+
     void fail(const QString &reason)
     {
         m_progress.say(QStringLiteral("tarvik: ") + reason);
@@ -217,16 +230,16 @@ protected:
             fail(document.status.errorText());
             return false;
         }
-        const Status written = WriteTransferFile(m_programDir, document.text);
+        const Status written = WriteTransferFile(m_console.transferFolder, document.text);
         if (!written.isOk()) {
             fail(written.errorText());
             return false;
         }
         if (!openLine()) {
-            DeleteTransferFile(m_programDir);
+            DeleteTransferFile(m_console.transferFolder);
             return false;
         }
-        const TransferImage image = readTransferImage(m_programDir);
+        const TransferImage image = readTransferImage(m_console.transferFolder);
         m_sender.setImage(image);
         m_view.lineOpened();
         m_blocks = image.BlockCount;
@@ -264,7 +277,7 @@ private:
         m_done = true;
         m_tick.stop();
         m_sender.releaseImage();
-        DeleteTransferFile(m_programDir);
+        DeleteTransferFile(m_console.transferFolder);
         if (outcome.result == TransferResult::Success) {
             m_progress.say(m_statusText);
             finish(ExitSuccess);
@@ -332,7 +345,7 @@ public:
 protected:
     bool start() override
     {
-        if (!openLine())
+        if (!outputWritable() || !openLine())
             return false;
         m_progress.show(QStringLiteral("Waiting for the screen print..."));
         m_timer.setInterval(m_timing.pollMilliseconds);
@@ -438,7 +451,9 @@ public:
 protected:
     bool start() override
     {
-        if (!openLine())
+        // Checked before the first NAK: once the calculator has been told
+        // the object arrived, it is gone from the line.
+        if (!outputWritable() || !openLine())
             return false;
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
@@ -617,7 +632,14 @@ int runCommandLine(int &argc, char **argv)
     console.out = &out;
     console.err = &err;
     console.progressBar = ::isatty(STDERR_FILENO) == 1;
-    CliRun run(options, runningProgramDataFolder(), console);
+    const QString programDir = runningProgramDataFolder();
+    // As the editor does: the transfer file in a folder of the run's own,
+    // and one left beside the settings by an older program or a killed send
+    // goes.
+    removeOwnLeftover(programDir + QLatin1String(TransferFileName));
+    const PrivateFolder transferFolder(PrivateFolder::runtimeFolder(), PrivateFolder::tempFolder());
+    console.transferFolder = transferFolder.path();
+    CliRun run(options, programDir, console);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, interruptPipe) != 0) {
         writeText(&err, QStringLiteral("tarvik: cannot watch for Ctrl+C\n"));

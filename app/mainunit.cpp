@@ -275,8 +275,10 @@ void TMainForm::fillWindowMenu()
         QMdiSubWindow *window = windows.at(i);
         QAction *item = m_windowMenu->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
-        item->setCheckable(true);
-        item->setChecked(window == MdiArea->activeSubWindow());
+        // Only the active window carries a mark; the others show none.
+        const bool active = window == MdiArea->activeSubWindow();
+        item->setCheckable(active);
+        item->setChecked(active);
         m_windowList.append(item);
         connect(item, &QAction::triggered, MdiArea,
                 [this, window] { MdiArea->setActiveSubWindow(window); });
@@ -445,7 +447,7 @@ void TMainForm::Tile1Click()
 
 void TMainForm::Cascade1Click()
 {
-    MdiArea->cascadeSubWindows();
+    cascade(MdiArea);
 }
 
 void TMainForm::ArrangeIcons1Click()

@@ -20,11 +20,12 @@ constexpr int ClientHeight = 117;
 
 } // namespace
 
-TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &programDir, QWidget *parent)
+TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &transferFolder,
+                     QWidget *parent)
     : LinkDialog(port, dialogs, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_port(port),
       m_dialogs(dialogs),
-      m_programDir(programDir)
+      m_transferFolder(transferFolder)
 {
     setObjectName(QStringLiteral("SendToHP"));
     setWindowTitle(QStringLiteral("Send file to HP"));
@@ -89,7 +90,7 @@ void TSendToHP::TimerProc()
 void TSendToHP::FormActivate()
 {
     StatusLabel->setText(QString());
-    const TransferImage image = readTransferImage(m_programDir);
+    const TransferImage image = readTransferImage(m_transferFolder);
     m_sender.setImage(image);
     m_view.lineOpened();
     Gauge1->setMaximum(int(image.BlockCount));
@@ -226,11 +227,11 @@ void TSendToHP::beep(BeepKind kind)
 
 void SendToHP48(TSendToHP &dialog, const QByteArray &editorText, UserDialogs &dialogs)
 {
-    const Status written = WriteTransferFile(dialog.programDir(), editorText);
+    const Status written = WriteTransferFile(dialog.transferFolder(), editorText);
     if (!written.isOk()) {
         showErrorBox(dialogs, written.errorText());
         return;
     }
     dialog.exec();
-    DeleteTransferFile(dialog.programDir());
+    DeleteTransferFile(dialog.transferFolder());
 }

@@ -28,11 +28,11 @@ class TSendToHP : public LinkDialog, private XModemLine, private SendControls
 {
     Q_OBJECT
 public:
-    // programDir ends in a separator; the transfer file lives there.
-    TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &programDir,
+    // transferFolder ends in a separator; the transfer file lives there.
+    TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &transferFolder,
               QWidget *parent = nullptr);
 
-    const QString &programDir() const { return m_programDir; }
+    const QString &transferFolder() const { return m_transferFolder; }
     const XModemSender &xmodem() const { return m_sender; }
 
     QPushButton *CloseButton = nullptr;
@@ -76,7 +76,7 @@ private:
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;
-    QString m_programDir;
+    QString m_transferFolder;
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
     QueuedStep m_step{this, [this] { runSteps(); }};

@@ -1,5 +1,6 @@
 // The shipped program run from a script: no display, standard streams, exit
 // statuses, Ctrl+C.
+#include "otheruser.h"
 #include "printdecoder.h"
 #include "ptypair.h"
 #include "socatbridge.h"
@@ -56,19 +57,24 @@ QString printfFormat(const QByteArray &name)
 }
 
 // A portable copy of the program (its help file beside it) in a scratch
-// folder of its own, so that its settings and transfer file live there,
-// started without any display.
+// folder of its own, so that its settings live there, started without any
+// display; its private runtime folder ($XDG_RUNTIME_DIR, where its transfer
+// file goes) is another.
 struct Program
 {
     QTemporaryDir dir;
     QString bin = dir.filePath(QStringLiteral("bin"));
     QString executable = bin + QStringLiteral("/tarvik");
+    QString runtime = dir.filePath(QStringLiteral("run"));
     QProcess process;
     QByteArray err;
 
     Program()
     {
         QDir().mkpath(bin);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::copy(QStringLiteral(TARVIK_EXECUTABLE), executable);
         QFile::copy(
             QFileInfo(QStringLiteral(TARVIK_EXECUTABLE)).dir().filePath(QStringLiteral("TARVIK.HLP")),
@@ -78,6 +84,7 @@ struct Program
             environment.remove(QLatin1String(name));
         // Should it take itself for installed, nothing reaches the real home.
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
         QObject::connect(&process, &QProcess::readyReadStandardError, &process,
@@ -113,6 +120,22 @@ struct Program
     }
     bool finish() { return process.state() == QProcess::NotRunning || process.waitForFinished(60000); }
     QString errText() const { return QString::fromLocal8Bit(err); }
+    // The run's own folders in its runtime folder, and the transfer files in them.
+    QStringList transferFolders() const
+    {
+        return QDir(runtime + QStringLiteral("/tarvik")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QStringList transferFiles() const
+    {
+        QStringList files;
+        for (const QString &folder : transferFolders()) {
+            const QString path = transferFilePath(runtime + QStringLiteral("/tarvik/") + folder
+                                                  + QLatin1Char('/'));
+            if (QFile::exists(path))
+                files << path;
+        }
+        return files;
+    }
 };
 
 } // namespace
@@ -127,6 +150,8 @@ private slots:
     void unreachableDisplay();
     void sendsToRx_data();
     void sendsToRx();
+    void plantedTransferLinkIsLeftAlone_data();
+    void plantedTransferLinkIsLeftAlone();
     void ctrlCCancels();
     void capturesToPng_data();
     void capturesToPng();
@@ -256,6 +281,52 @@ void TestCommandLine::sendsToRx()
     QCOMPARE(readTestFile(rxDir.filePath(QStringLiteral("got.bin"))), BuildTransferImage(crlf).bytes);
     QVERIFY2(program.errText().contains(QLatin1String("Success - ")), qPrintable(program.errText()));
     QVERIFY(!QFile::exists(transferFilePath(program.bin + QLatin1Char('/'))));
+    QCOMPARE(program.transferFolders(), QStringList());
+}
+
+// The program's folder is one that everyone may write to (as /tmp, or a
+// shared Downloads folder, is); another user has put a link named like the
+// transfer file there, to a file of the user's. The send goes through a
+// folder of its own: the link and its target stay as they were, and what a
+// killed run left in the runtime folder goes.
+void TestCommandLine::plantedTransferLinkIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("sticky");
+    QTest::newRow("shared folder") << false;
+    QTest::newRow("sticky folder, as /tmp") << true;
+}
+
+void TestCommandLine::plantedTransferLinkIsLeftAlone()
+{
+    QFETCH(bool, sticky);
+    if (!OtherUser::available())
+        QSKIP("a second user needs root and setpriv");
+    Program program;
+    QVERIFY(OtherUser::makeSharedFolder(program.bin, sticky));
+    const QString important = program.dir.filePath(QStringLiteral("important"));
+    writeTestFile(important, "important");
+    const QString planted = transferFilePath(program.bin + QLatin1Char('/'));
+    QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), important, planted}));
+    writeTestFile(program.dir.filePath(QStringLiteral("program.hp")), "1 2 +");
+    // A run killed in the middle of a send, long ago.
+    const QString left = program.runtime + QStringLiteral("/tarvik/tarvik-999999999-AbC123");
+    for (const QString &folder : {program.runtime + QStringLiteral("/tarvik"), left}) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner));
+    }
+    writeTestFile(transferFilePath(left + QLatin1Char('/')), "old text");
+
+    // The line does not open; the transfer file was written before that.
+    QVERIFY(program.run({QStringLiteral("--send"), QStringLiteral("program.hp"),
+                         QStringLiteral("--port"), program.dir.filePath(QStringLiteral("no-such-tty"))}));
+    QVERIFY(program.finish());
+    QCOMPARE(program.process.exitCode(), 1);
+    QVERIFY2(program.errText().contains(QLatin1String("cannot open")), qPrintable(program.errText()));
+    QCOMPARE(readTestFile(important), QByteArray("important"));
+    QVERIFY(QFileInfo(planted).isSymLink());
+    QCOMPARE(program.transferFolders(), QStringList());
 }
 
 void TestCommandLine::ctrlCCancels()
@@ -274,7 +345,7 @@ void TestCommandLine::ctrlCCancels()
         const bool hadFrame = received.size() >= XModemFrameBytes;
         received += pty.takeReceived();
         if (!hadFrame && received.size() >= XModemFrameBytes) {
-            fileDuringTransfer = QFile::exists(transferFilePath(program.bin + QLatin1Char('/')));
+            fileDuringTransfer = program.transferFiles().size() == 1;
             ::kill(pid_t(program.process.processId()), SIGINT);
         }
     });
@@ -290,6 +361,7 @@ void TestCommandLine::ctrlCCancels()
     QTRY_COMPARE(received.mid(XModemFrameBytes), QByteArray(1, Can));
     QVERIFY(fileDuringTransfer);
     QVERIFY(!QFile::exists(transferFilePath(program.bin + QLatin1Char('/'))));
+    QCOMPARE(program.transferFolders(), QStringList());
 }
 
 void TestCommandLine::capturesToPng_data()

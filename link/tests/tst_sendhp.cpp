@@ -628,7 +628,7 @@ void TestSendToHP::commandCannotWriteFile()
     });
     SendToHP48(*dialog, "abc", rig.dialogs);
     QCOMPARE(rig.dialogs.boxTexts(),
-             QStringList{QStringLiteral("Cannot create file ") + dialog->programDir()
+             QStringList{QStringLiteral("Cannot create file ") + dialog->transferFolder()
                          + QStringLiteral("temphp.$$$.")});
     QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("Tarvik for Windows"));
     QCoreApplication::processEvents();

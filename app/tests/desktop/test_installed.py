@@ -181,6 +181,15 @@ class InstalledProgram(unittest.TestCase):
         for word in ("--send", "--receive", "--capture", "--port", "--baud", "--scale", "--version",
                      "-V", "TARVIK.INI", "TARVIK.SC", "XDG_CONFIG_HOME", "EXIT STATUS"):
             self.assertIn(word, text)
+        # Every option the program's usage names has its entry in the page.
+        usage = subprocess.run([str(self.prefix / "bin" / "tarvik"), "--help"], check=True,
+                               stdout=subprocess.PIPE, text=True).stdout
+        options = set(re.findall(r"(?<![\w-])--?[A-Za-z][\w-]*", usage))
+        self.assertIn("--send", options)
+        for option in sorted(options):
+            with self.subTest(option=option):
+                entry = re.search(r"(?m)^ +(?:-\w, )?%s\b" % re.escape(option), text)
+                self.assertTrue(entry, "no entry for %s in the manual page" % option)
 
     def test_writable_prefix_gets_nothing_in_its_bin_folder(self):
         # The user's own prefix: the program runs as its owner, who could
@@ -251,7 +260,12 @@ class InstalledProgram(unittest.TestCase):
                                   what="the shortcut's text in the saved file")
             desk.key("F12")
             send = program.wait_window("Send file to HP")
-            self.assertTrue((self.data / "temphp.$$$").exists())
+            # The transfer file lives in a folder of the run's own in the
+            # user's private runtime folder, not beside the settings.
+            transfer = list((self.runtime / "tarvik").glob("tarvik-*/temphp.$$$"))
+            self.assertEqual(len(transfer), 1)
+            self.assertEqual(transfer[0].parent.stat().st_mode & 0o777, 0o700)
+            self.assertFalse((self.data / "temphp.$$$").exists())
             link.start()
             desk.activate(send)
             desk.key("space")
@@ -275,11 +289,14 @@ class InstalledProgram(unittest.TestCase):
                     return False
                 return True
             desk.wait_for(closed, what="the send dialog to close on Escape")
+            self.assertFalse(transfer[0].exists())
             self.assertFalse((self.data / "temphp.$$$").exists())
 
-            # Leaving: no box, nothing beside the program.
+            # Leaving: no box, nothing beside the program, the run's own
+            # folder gone.
             self.assertEqual(program.exit(), 0, program.log())
             self.assertEqual(sorted(os.listdir(self.prefix / "bin")), bin_before)
+            self.assertFalse(transfer[0].parent.exists())
 
 
 if __name__ == "__main__":

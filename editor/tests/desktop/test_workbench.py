@@ -110,6 +110,16 @@ class Workbench(unittest.TestCase):
             desk.key("alt+e")
             desk.key("r")
             self.assertEqual(self.save(desk, program, document, text), replaced)
+            # Undo by mouse: the first item of the text's own menu.
+            x, y, w, h = desk.client_geometry(program.frame())
+            desk.click(x + w // 2, y + h // 2, button=3)
+            popup = desk.wait_for(lambda: [window for window in desk.windows(pid=program.pid)
+                                           if desk.is_override_redirect(window)],
+                                  what="the text's menu")[0]
+            px, py, _, _ = desk.client_geometry(popup)
+            desk.click(px + 20, py + 12)
+            desk.wait_gone(popup)
+            self.assertEqual(self.save(desk, program, document, replaced), text)
             program.kill()
 
     def test_go_to_line_and_the_caret_pane(self):

@@ -19,6 +19,7 @@
 #include "xmodemreceiver.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSocketNotifier>
@@ -332,6 +333,7 @@ protected:
         m_timer.setInterval(m_timing.pollMilliseconds);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { pollQueue(); });
         m_timer.start();
+        m_quiet.start();
         return true;
     }
 
@@ -345,6 +347,33 @@ private:
     void pollQueue()
     {
         const int waiting = m_port.bytesWaiting();
+        if (waiting != m_lastWaiting) {
+            m_lastWaiting = waiting;
+            m_quiet.start();
+        }
+        // A print longer than a screen (PR1 of text, or two prints) never
+        // ends as one: its first screen is kept, and the run ends.
+        if (waiting > ScreenPrintBytes) {
+            m_timer.stop();
+            save(ScreenPrintBytes,
+                 QStringLiteral("the print is longer than one screen (%1 bytes and more); the picture "
+                                "holds its first %2")
+                     .arg(waiting)
+                     .arg(ScreenPrintBytes));
+            return;
+        }
+        if (m_options.timeoutSeconds > 0 && m_quiet.hasExpired(qint64(m_options.timeoutSeconds) * 1000)) {
+            m_timer.stop();
+            if (waiting == 0)
+                fail(QStringLiteral("No sender"));
+            else
+                save(waiting,
+                     QStringLiteral("the print stopped after %1 of %2 bytes; the picture holds "
+                                    "what came")
+                         .arg(waiting)
+                         .arg(ScreenPrintBytes));
+            return;
+        }
         switch (m_poll.poll(waiting)) {
         case CapturePoll::Result::Waiting:
             break;
@@ -353,14 +382,16 @@ private:
             break;
         case CapturePoll::Result::Complete:
             m_timer.stop();
-            save();
+            save(ScreenPrintBytes, QString());
             break;
         }
     }
-    void save()
+    // Writes the picture of the first `bytes` of the print (the rest of the
+    // screen blank); a problem, when given, is the run's failure after it.
+    void save(int printBytes, const QString &problem)
     {
         QByteArray stream(ScreenPrintBytes, '\0');
-        if (m_port.ReadComm(stream.data(), ScreenPrintBytes) != ScreenPrintBytes) {
+        if (m_port.ReadComm(stream.data(), printBytes) != printBytes) {
             fail(QStringLiteral("the screen print could not be read from the line"));
             return;
         }
@@ -373,11 +404,17 @@ private:
             return;
         }
         m_progress.say(QStringLiteral("Screen print saved to %1").arg(m_options.file));
-        finish(ExitSuccess);
+        if (problem.isEmpty())
+            finish(ExitSuccess);
+        else
+            fail(problem);
     }
 
     CapturePoll m_poll;
     QTimer m_timer;
+    // Since the last change of the receive queue, or the start.
+    QElapsedTimer m_quiet;
+    int m_lastWaiting = 0;
 };
 
 // --receive: one object from the calculator with the editor's receiver; a
@@ -408,6 +445,19 @@ protected:
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
         m_progress.show(LinkTexts::waitingForSender());
+        if (m_options.timeoutSeconds > 0) {
+            // Once a block has come, the protocol's own time-out watches
+            // the line.
+            m_noSender.setSingleShot(true);
+            m_noSender.setInterval(m_options.timeoutSeconds * 1000);
+            QObject::connect(&m_noSender, &QTimer::timeout, &m_noSender, [this] {
+                if (m_receiver.running() && m_receiver.blockCount() == 0) {
+                    m_gaveUp = true;
+                    m_receiver.abort();
+                }
+            });
+            m_noSender.start();
+        }
         m_tick.start();
         m_receiver.start();
         return !m_finished;
@@ -441,10 +491,11 @@ private:
     {
         const XModemReceiveState state = m_receiver.state();
         m_tick.stop();
+        m_noSender.stop();
         if (state == XModemReceiveState::Received)
             deliver();
         else
-            fail(ReceiveView::failureText(state));
+            fail(m_gaveUp ? LinkTexts::noSender() : ReceiveView::failureText(state));
     }
     void deliver()
     {
@@ -479,6 +530,9 @@ private:
     XModemReceiver m_receiver{*this, *this};
     QTimer m_tick;
     QueuedStep m_step{&m_tick, [this] { runStep(); }};
+    // Gives up when no block has come in the time the options allow.
+    QTimer m_noSender;
+    bool m_gaveUp = false;
 };
 
 CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliConsole &console,

@@ -29,6 +29,8 @@ public:
         return tr("Received block %1, %2 bytes so far").arg(blocks).arg(bytes);
     }
     static QString waitingForScreenPrint() { return tr("Waiting for the screen print..."); }
+    // The command line gave up: no block came in the time it was given.
+    static QString noSender() { return tr("No sender"); }
 
     // How a transfer ended.
     static QString success(int charactersPerSecond)

@@ -34,10 +34,10 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 42, ClientWidth - 32, Label1->height());
 
-    AbortButton = makeButton(this, "AbortButton", LinkTexts::abort(), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", LinkTexts::abort(), buttonPlace(127), true,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
-    CloseButton = makeButton(this, "CloseButton", LinkTexts::close(), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", LinkTexts::close(), buttonPlace(239), true,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while blocks are coming in (Close is disabled then).
     closeOnlyBy(CloseButton);

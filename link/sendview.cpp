@@ -5,11 +5,13 @@
 void SendView::lineOpened()
 {
     m_lineLost = false;
+    m_succeeded = false;
     m_controls.setSendEnabled(true);
 }
 
 void SendView::transferStarted()
 {
+    m_succeeded = false;
     m_controls.setAbortEnabled(true);
     m_controls.setCloseEnabled(false);
     m_controls.setSendEnabled(false);
@@ -46,6 +48,7 @@ void SendView::transferEnded(const TransferOutcome &outcome)
 {
     switch (outcome.result) {
     case TransferResult::Success:
+        m_succeeded = true;
         m_controls.setStatus(LinkTexts::success(outcome.charactersPerSecond));
         for (int i = 0; i < 3; ++i)
             m_controls.beep(BeepKind::Plain);
@@ -76,7 +79,8 @@ void SendView::lineLostWhileIdle()
 {
     m_lineLost = true;
     showEnded();
-    m_controls.setStatus(LinkTexts::lineLostStatus());
+    if (!m_succeeded)
+        m_controls.setStatus(LinkTexts::lineLostStatus());
 }
 
 void SendView::showEnded()

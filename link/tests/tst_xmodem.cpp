@@ -218,6 +218,7 @@ private slots:
     void speedCountsFromFirstNak();
     void lineLostEndsTransfer();
     void newImageAfterLostLineSendsAgain();
+    void hangUpAfterSuccessKeepsTheResult();
     void waitingTakesNoSteps();
     void endingsAreReportedAsOutcomes_data();
     void endingsAreReportedAsOutcomes();
@@ -517,6 +518,25 @@ void TestXModem::lineLostEndsTransfer()
     QVERIFY(!rig.sender.running());
     rig.ticks(30);
     QCOMPARE(rig.written.size(), 1);
+}
+
+void TestXModem::hangUpAfterSuccessKeepsTheResult()
+{
+    // The far end had everything and went away: the speed stays on show,
+    // only Send goes off.
+    Rig rig;
+    rig.incoming = QByteArray(1, Nak);
+    rig.ackEverything();
+    rig.start(imageOfBlocks(2));
+    rig.ticks(3);
+    QCOMPARE(rig.lastStatus.left(17), QStringLiteral("status Success - "));
+    const QString success = rig.lastStatus;
+    rig.log.clear();
+    rig.lose();
+    QCOMPARE(rig.lastStatus, success);
+    QVERIFY(rig.log.contains(QStringLiteral("send 0")));
+    QVERIFY(!rig.log.contains(QStringLiteral("status Line lost")));
+    QVERIFY(rig.warnings.isEmpty());
 }
 
 // Found by fuzz_xmodem (input 23 f7: the line lost, then the dialog shown

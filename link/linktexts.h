@@ -52,11 +52,6 @@ public:
         return tr("The object arrived incomplete: its length is more than came...");
     }
 
-    // A file that could not be written.
-    static QString cannotCreateFile(const QString &fileName)
-    {
-        return tr("Cannot create file %1").arg(fileName);
-    }
     static QString textTooLong(qint64 length, qint64 most)
     {
         return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);

@@ -15,18 +15,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Every byte value, runs of them for repeat counts, and random bytes.
 QByteArray binaryContent(int size, unsigned seed)
 {
@@ -100,33 +88,37 @@ void TestKermitPeers::initTestCase()
 
 void TestKermitPeers::transfers_data()
 {
-    QTest::addColumn<QString>("peer");   // ckermit or gkermit
-    QTest::addColumn<bool>("sending");   // the engine sends
-    QTest::addColumn<bool>("text");      // text mode: line ends change on the way
-    QTest::addColumn<int>("check");      // block check
-    QTest::addColumn<int>("length");     // packet length both ask for
-    QTest::addColumn<QString>("extra");  // "", "parity", "minimal", "norepeat"
-    QTest::addColumn<bool>("socat");     // a socat pair, else the relay
+    QTest::addColumn<QString>("peer");  // ckermit or gkermit
+    QTest::addColumn<bool>("sending");  // the engine sends
+    QTest::addColumn<bool>("text");     // text mode: line ends change on the way
+    QTest::addColumn<int>("check");     // block check
+    QTest::addColumn<int>("length");    // packet length both ask for
+    QTest::addColumn<QString>("extra"); // "", "parity", "minimal", "norepeat"
+    QTest::addColumn<bool>("socat");    // a socat pair, else the relay
     const QString c = QStringLiteral("ckermit");
     const QString g = QStringLiteral("gkermit");
     const QString none;
     for (bool sending : {true, false}) {
         const QString to = sending ? QStringLiteral("send to ") : QStringLiteral("receive from ");
         auto row = [&](const QString &name) { return qPrintable(to + name); };
-        QTest::newRow(row("ckermit, binary, check 3, 94")) << c << sending << false << 3 << 94 << none << true;
-        QTest::newRow(row("ckermit, binary, check 1, 94")) << c << sending << false << 1 << 94 << none << true;
-        QTest::newRow(row("ckermit, binary, check 2, 40")) << c << sending << false << 2 << 40 << none << false;
-        QTest::newRow(row("ckermit, text, check 3, 40")) << c << sending << true << 3 << 40 << none << true;
-        QTest::newRow(row("ckermit, binary, parity even")) << c << sending << false << 3 << 94
-                                                           << QStringLiteral("parity") << false;
-        QTest::newRow(row("ckermit, binary, prefix minimal")) << c << sending << false << 3 << 94
-                                                              << QStringLiteral("minimal") << true;
-        QTest::newRow(row("ckermit, binary, no repeat counts")) << c << sending << false << 3 << 94
-                                                                << QStringLiteral("norepeat") << false;
+        QTest::newRow(row("ckermit, binary, check 3, 94"))
+            << c << sending << false << 3 << 94 << none << true;
+        QTest::newRow(row("ckermit, binary, check 1, 94"))
+            << c << sending << false << 1 << 94 << none << true;
+        QTest::newRow(row("ckermit, binary, check 2, 40"))
+            << c << sending << false << 2 << 40 << none << false;
+        QTest::newRow(row("ckermit, text, check 3, 40"))
+            << c << sending << true << 3 << 40 << none << true;
+        QTest::newRow(row("ckermit, binary, parity even"))
+            << c << sending << false << 3 << 94 << QStringLiteral("parity") << false;
+        QTest::newRow(row("ckermit, binary, prefix minimal"))
+            << c << sending << false << 3 << 94 << QStringLiteral("minimal") << true;
+        QTest::newRow(row("ckermit, binary, no repeat counts"))
+            << c << sending << false << 3 << 94 << QStringLiteral("norepeat") << false;
         QTest::newRow(row("gkermit, binary, 94")) << g << sending << false << 3 << 94 << none << true;
         QTest::newRow(row("gkermit, text, 40")) << g << sending << true << 3 << 40 << none << false;
-        QTest::newRow(row("gkermit, binary, parity even")) << g << sending << false << 3 << 94
-                                                           << QStringLiteral("parity") << true;
+        QTest::newRow(row("gkermit, binary, parity even"))
+            << g << sending << false << 3 << 94 << QStringLiteral("parity") << true;
     }
 }
 
@@ -186,18 +178,19 @@ void TestKermitPeers::transfers()
         engine.session.startReceive();
     }
     if (peer == QStringLiteral("ckermit")) {
-        QStringList commands{QStringLiteral("log packets ") + dir.filePath(QStringLiteral("packets.log")),
-                             QStringLiteral("set block-check %1").arg(check),
-                             QStringLiteral("set receive packet-length %1").arg(length),
-                             QStringLiteral("set send packet-length %1").arg(length),
-                             QStringLiteral("set receive timeout 5"),
-                             parity ? QStringLiteral("set parity even") : QStringLiteral("set parity none"),
-                             extra == QStringLiteral("minimal") ? QStringLiteral("set prefixing minimal")
-                                                                : QStringLiteral("set prefixing all"),
-                             extra == QStringLiteral("norepeat") ? QStringLiteral("set repeat counts off")
-                                                                 : QStringLiteral("set repeat counts on"),
-                             text ? QStringLiteral("set file type text") : QStringLiteral("set file type binary"),
-                             QStringLiteral("set transfer character-set transparent")};
+        QStringList commands{
+            QStringLiteral("log packets ") + dir.filePath(QStringLiteral("packets.log")),
+            QStringLiteral("set block-check %1").arg(check),
+            QStringLiteral("set receive packet-length %1").arg(length),
+            QStringLiteral("set send packet-length %1").arg(length),
+            QStringLiteral("set receive timeout 5"),
+            parity ? QStringLiteral("set parity even") : QStringLiteral("set parity none"),
+            extra == QStringLiteral("minimal") ? QStringLiteral("set prefixing minimal")
+                                               : QStringLiteral("set prefixing all"),
+            extra == QStringLiteral("norepeat") ? QStringLiteral("set repeat counts off")
+                                                : QStringLiteral("set repeat counts on"),
+            text ? QStringLiteral("set file type text") : QStringLiteral("set file type binary"),
+            QStringLiteral("set transfer character-set transparent")};
         if (sending) {
             commands << QStringLiteral("receive");
         } else {
@@ -208,9 +201,11 @@ void TestKermitPeers::transfers()
         }
         QVERIFY(kermit.startCKermit(peerPath, commands.join(u',')));
     } else {
-        QStringList arguments{QStringLiteral("-q"), QStringLiteral("-e"), QString::number(length),
-                              QStringLiteral("-S"), QStringLiteral("-P"), QStringLiteral("-b"),
-                              QStringLiteral("5"), text ? QStringLiteral("-T") : QStringLiteral("-i")};
+        QStringList arguments{
+            QStringLiteral("-q"),    QStringLiteral("-e"),
+            QString::number(length), QStringLiteral("-S"),
+            QStringLiteral("-P"),    QStringLiteral("-b"),
+            QStringLiteral("5"),     text ? QStringLiteral("-T") : QStringLiteral("-i")};
         if (parity)
             arguments << QStringLiteral("-p") << QStringLiteral("e");
         if (sending) {

@@ -4,12 +4,36 @@
 #include "clirun.h"
 #include "glyphstyle.h"
 #include "mainunit.h"
+#include "privatefolder.h"
 #include "programfolders.h"
 #include "qtuserdialogs.h"
 #include "safefile.h"
 #include "startup.h"
+#include "transferimage.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler qtMessageHandler = nullptr;
+
+// While the application connects to the window system, Qt ends a failure
+// with qFatal, which aborts (status 134, perhaps a core file). The program
+// ends with its own line and status 1 instead, after Qt's warnings.
+void windowSystemFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        qtMessageHandler(type, context, message);
+        return;
+    }
+    std::fputs("tarvik: cannot open the editor: no window system could be reached\n", stderr);
+    std::_Exit(ExitFailure);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,14 +43,19 @@ int main(int argc, char *argv[])
         options << QString::fromLocal8Bit(argv[i]);
     if (wantsCommandLine(options))
         return runCommandLine(argc, argv);
+    const QString noDisplay = missingDisplayMessage(currentDisplayEnvironment(options));
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
+        return ExitFailure;
+    }
 
-#ifndef Q_OS_MACOS
     // The menu bar stays in the frame, as its merged Edit menu expects; a
     // desktop-wide menu bar would also ask the session bus before the
-    // first paint. The Mac keeps its one menu bar at the top of the screen.
+    // first paint.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-#endif
+    qtMessageHandler = qInstallMessageHandler(windowSystemFailure);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
     QApplication::setStyle(new GlyphStyle);
     QApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QApplication::setWindowIcon(QIcon(tarvikPicture(QSize(32, 32))));
@@ -34,7 +63,11 @@ int main(int argc, char *argv[])
     registerCalculatorFont();
     QtUserDialogs dialogs;
     const QString programDir = runningProgramDataFolder();
-    TarvikWindows windows = createWindows(programDir, dialogs, true);
+    // The transfer file lives in a folder of this run's own; one that an
+    // older program or a killed send left beside the settings goes.
+    removeOwnLeftover(programDir + QLatin1String(TransferFileName));
+    const PrivateFolder transferFolder(PrivateFolder::runtimeFolder(), PrivateFolder::tempFolder());
+    TarvikWindows windows = createWindows(programDir, transferFolder.path(), dialogs, true);
     windows.MainForm->setSharedFolders(sharedFileFolders(QApplication::applicationDirPath()));
     // The names as the file system has them: QApplication::arguments() would
     // turn bytes that are not UTF-8 into U+FFFD, naming no file.

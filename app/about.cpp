@@ -54,7 +54,7 @@ TAboutBox::TAboutBox(const QString &programFolder, QWidget *parent) : QDialog(pa
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // A build or an unpacked copy keeps its files beside itself, an
-    // installed program in the user's data folder: say which one this is.
+    // installed program in the user's settings folder: say which one this is.
     // Under the version, beside the icon. A long folder is shortened in the
     // middle; its tooltip has it whole.
     const QString folder = QDir::toNativeSeparators(programFolder);

@@ -2,28 +2,169 @@
 
 #include "commdcb.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-// An option with its value: "--port DEV" or "--port=DEV". Advances index
-// past what it took; the value is empty with an error when it is missing.
-struct OptionValue
+// What the parse has gathered so far.
+struct ParseState
 {
-    QString value;
-    QString error;
+    CliOptions options;
+    std::optional<CliMode> mode;
+    bool scaleGiven = false;
+    bool timeoutGiven = false;
 };
 
-OptionValue takeValue(const QStringList &arguments, qsizetype &index, const QString &name,
-                      const QString &inlineValue, bool hasInlineValue)
+enum class Takes { Nothing, Value, OptionalValue };
+
+// Takes an option's value into the state; an error text when the value
+// will not do, else empty.
+using ApplyOption = QString (*)(ParseState &state, const QString &value);
+
+// One option of the command line. A new option is one more row of Options
+// below and a function that applies it.
+struct OptionSpec
 {
-    if (hasInlineValue) {
-        if (inlineValue.isEmpty())
-            return {QString(), QStringLiteral("%1 needs a value").arg(name)};
-        return {inlineValue, QString()};
+    const char *longName;  // "--port"
+    const char *shortName; // "-V", or nullptr
+    Takes takes;
+    ApplyOption apply;
+    bool endsParse = false; // help and version: what follows does not matter
+};
+
+QString setMode(ParseState &state, CliMode wanted)
+{
+    if (state.mode && *state.mode != wanted)
+        return QStringLiteral("only one of --send, --receive and --capture at a time");
+    state.mode = wanted;
+    return QString();
+}
+
+QString applyHelp(ParseState &state, const QString &)
+{
+    state.options.mode = CliMode::Help;
+    return QString();
+}
+
+QString applyVersion(ParseState &state, const QString &)
+{
+    state.options.mode = CliMode::Version;
+    return QString();
+}
+
+QString applySend(ParseState &state, const QString &file)
+{
+    state.options.file = file;
+    return setMode(state, CliMode::Send);
+}
+
+QString applyReceive(ParseState &state, const QString &out)
+{
+    // "-" and a missing OUT both mean standard output.
+    state.options.file = out == QLatin1String("-") ? QString() : out;
+    return setMode(state, CliMode::Receive);
+}
+
+QString applyCapture(ParseState &state, const QString &file)
+{
+    state.options.file = file;
+    return setMode(state, CliMode::Capture);
+}
+
+QString applyPort(ParseState &state, const QString &port)
+{
+    state.options.port = port;
+    return QString();
+}
+
+QString applyBaud(ParseState &state, const QString &baud)
+{
+    state.options.baudRate.reset();
+    for (std::size_t index = 0; index < BaudRateNames.size(); ++index) {
+        if (baud == QLatin1String(BaudRateNames[index]))
+            state.options.baudRate = quint8(index);
     }
-    if (index + 1 >= arguments.size() || arguments.at(index + 1).startsWith(QLatin1String("--")))
-        return {QString(), QStringLiteral("%1 needs a value").arg(name)};
-    ++index;
-    return {arguments.at(index), QString()};
+    if (!state.options.baudRate)
+        return QStringLiteral("--baud must be 1200, 2400, 4800 or 9600, not %1").arg(baud);
+    return QString();
+}
+
+QString applyScale(ParseState &state, const QString &scale)
+{
+    bool isNumber = false;
+    state.options.scale = scale.toInt(&isNumber);
+    if (!isNumber || state.options.scale < 1 || state.options.scale > MaxCaptureScale)
+        return QStringLiteral("--scale must be a whole number from 1 to %1, not %2")
+            .arg(MaxCaptureScale)
+            .arg(scale);
+    state.scaleGiven = true;
+    return QString();
+}
+
+QString applyTimeout(ParseState &state, const QString &seconds)
+{
+    bool isNumber = false;
+    state.options.timeoutSeconds = seconds.toInt(&isNumber);
+    if (!isNumber || state.options.timeoutSeconds < 0 || state.options.timeoutSeconds > MaxTimeoutSeconds)
+        return QStringLiteral("--timeout must be a whole number of seconds from 0 to %1, not %2")
+            .arg(MaxTimeoutSeconds)
+            .arg(seconds);
+    state.timeoutGiven = true;
+    return QString();
+}
+
+const OptionSpec Options[] = {
+    {"--help", "-h", Takes::Nothing, applyHelp, true},
+    {"--version", "-V", Takes::Nothing, applyVersion, true},
+    {"--send", nullptr, Takes::Value, applySend},
+    {"--receive", nullptr, Takes::OptionalValue, applyReceive},
+    {"--capture", nullptr, Takes::Value, applyCapture},
+    {"--port", nullptr, Takes::Value, applyPort},
+    {"--baud", nullptr, Takes::Value, applyBaud},
+    {"--scale", nullptr, Takes::Value, applyScale},
+    {"--timeout", nullptr, Takes::Value, applyTimeout},
+};
+
+const OptionSpec *findOption(const QString &name)
+{
+    for (const OptionSpec &option : Options) {
+        if (name == QLatin1String(option.longName)
+            || (option.shortName && name == QLatin1String(option.shortName)))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The options Qt takes for the window system when it makes the editor's
+// application (QGuiApplication and QApplication): those before the empty
+// string take a value, the rest none.
+const char *const QtValueOptions[] = {
+    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin",  "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",       "-session",       "-display", "-geometry",
+    "-style",       "-stylesheet",         "-name",          "-title"};
+const char *const QtFlagOptions[] = {"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount"};
+
+bool isOneOf(const QString &argument, const char *const *begin, const char *const *end)
+{
+    return std::any_of(begin, end, [&](const char *name) { return argument == QLatin1String(name); });
+}
+
+bool isQtValueOption(const QString &argument)
+{
+    return isOneOf(argument, std::begin(QtValueOptions), std::end(QtValueOptions));
+}
+
+bool isQtFlagOption(const QString &argument)
+{
+    return isOneOf(argument, std::begin(QtFlagOptions), std::end(QtFlagOptions));
+}
+
+bool isOption(const QString &argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
 }
 
 CliParse failed(const QString &error)
@@ -35,10 +176,15 @@ CliParse failed(const QString &error)
 
 bool wantsCommandLine(const QStringList &arguments)
 {
-    for (const QString &argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             return false;
-        if (argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-h"))
+        if (isQtValueOption(argument)) {
+            ++i;
+            continue;
+        }
+        if (isOption(argument) && !isQtFlagOption(argument))
             return true;
     }
     return false;
@@ -46,102 +192,70 @@ bool wantsCommandLine(const QStringList &arguments)
 
 CliParse parseCommandLine(const QStringList &arguments)
 {
-    CliOptions options;
-    std::optional<CliMode> mode;
-    bool scaleGiven = false;
+    ParseState state;
     QStringList positional;
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (!argument.startsWith(QLatin1String("--")) && argument != QLatin1String("-h")) {
+        if (!isOption(argument)) {
             positional << argument;
             continue;
         }
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        // "--port=DEV" carries its value; a short option never does.
+        const bool isLong = argument.startsWith(QLatin1String("--"));
+        const qsizetype equals = isLong ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals < 0 ? argument : argument.left(equals);
-        const QString inlineValue = equals < 0 ? QString() : argument.mid(equals + 1);
-        const bool hasInlineValue = equals >= 0;
-
-        const auto setMode = [&](CliMode wanted) -> bool {
-            if (mode && *mode != wanted)
-                return false;
-            mode = wanted;
-            return true;
-        };
-
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")
-            || name == QLatin1String("--version")) {
-            if (hasInlineValue)
-                return failed(QStringLiteral("%1 takes no value").arg(name));
-            options.mode = name == QLatin1String("--version") ? CliMode::Version : CliMode::Help;
-            return {options, QString()};
-        }
-        if (name == QLatin1String("--send") || name == QLatin1String("--capture")) {
-            const CliMode wanted = name == QLatin1String("--send") ? CliMode::Send : CliMode::Capture;
-            if (!setMode(wanted))
-                return failed(QStringLiteral("only one of --send, --receive and --capture at a time"));
-            const OptionValue file = takeValue(arguments, i, name, inlineValue, hasInlineValue);
-            if (!file.error.isEmpty())
-                return failed(file.error);
-            options.file = file.value;
-        } else if (name == QLatin1String("--receive")) {
-            if (!setMode(CliMode::Receive))
-                return failed(QStringLiteral("only one of --send, --receive and --capture at a time"));
-            // The output is optional: the next argument is it unless it is an option.
-            if (hasInlineValue) {
-                options.file = inlineValue;
-            } else if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1String("--"))) {
-                options.file = arguments.at(++i);
-            }
-            if (options.file == QLatin1String("-"))
-                options.file.clear();
-        } else if (name == QLatin1String("--port")) {
-            const OptionValue port = takeValue(arguments, i, name, inlineValue, hasInlineValue);
-            if (!port.error.isEmpty())
-                return failed(port.error);
-            options.port = port.value;
-        } else if (name == QLatin1String("--baud")) {
-            const OptionValue baud = takeValue(arguments, i, name, inlineValue, hasInlineValue);
-            if (!baud.error.isEmpty())
-                return failed(baud.error);
-            options.baudRate.reset();
-            for (std::size_t index = 0; index < BaudRateNames.size(); ++index) {
-                if (baud.value == QLatin1String(BaudRateNames[index]))
-                    options.baudRate = quint8(index);
-            }
-            if (!options.baudRate)
-                return failed(
-                    QStringLiteral("--baud must be 1200, 2400, 4800 or 9600, not %1").arg(baud.value));
-        } else if (name == QLatin1String("--scale")) {
-            const OptionValue scale = takeValue(arguments, i, name, inlineValue, hasInlineValue);
-            if (!scale.error.isEmpty())
-                return failed(scale.error);
-            bool isNumber = false;
-            options.scale = scale.value.toInt(&isNumber);
-            if (!isNumber || options.scale < 1 || options.scale > MaxCaptureScale)
-                return failed(QStringLiteral("--scale must be a whole number from 1 to %1, not %2")
-                                  .arg(MaxCaptureScale)
-                                  .arg(scale.value));
-            scaleGiven = true;
-        } else {
+        const OptionSpec *option = findOption(name);
+        if (!option)
             return failed(QStringLiteral("unknown option %1").arg(argument));
+
+        QString value;
+        bool valueGiven = false;
+        if (equals >= 0) {
+            if (option->takes == Takes::Nothing)
+                return failed(QStringLiteral("%1 takes no value").arg(name));
+            value = argument.mid(equals + 1);
+            valueGiven = true;
+        } else if (option->takes != Takes::Nothing && i + 1 < arguments.size()) {
+            // A required value may start with "-" (a file "-x.hp"), not
+            // with "--"; an optional one is not taken from an option.
+            const QString &next = arguments.at(i + 1);
+            valueGiven = option->takes == Takes::Value ? !next.startsWith(QLatin1String("--"))
+                                                       : !isOption(next);
+            if (valueGiven)
+                value = arguments.at(++i);
         }
+        // An empty value would quietly stand for the default ("--port ''"
+        // would open the port of the settings file): it is refused, given
+        // after "=" or as an argument of its own alike.
+        if ((valueGiven && value.isEmpty()) || (!valueGiven && option->takes == Takes::Value))
+            return failed(QStringLiteral("%1 needs a value").arg(name));
+
+        const QString error = option->apply(state, value);
+        if (!error.isEmpty())
+            return failed(error);
+        if (option->endsParse)
+            return {state.options, QString()};
     }
 
-    if (!mode)
+    if (!state.mode)
         return failed(QStringLiteral("nothing to do: give --send, --receive or --capture"));
+    const CliMode mode = *state.mode;
+    const CliOptions &options = state.options;
     if (!positional.isEmpty())
         return failed(QStringLiteral("unexpected argument %1").arg(positional.first()));
-    if (options.file.isEmpty() && *mode != CliMode::Receive)
+    if (options.file.isEmpty() && mode != CliMode::Receive)
         return failed(
-            QStringLiteral("%1 needs a file name").arg(*mode == CliMode::Send ? "--send" : "--capture"));
-    if (scaleGiven && *mode != CliMode::Capture)
+            QStringLiteral("%1 needs a file name").arg(mode == CliMode::Send ? "--send" : "--capture"));
+    if (state.timeoutGiven && mode == CliMode::Send)
+        return failed(QStringLiteral("--timeout goes with --receive or --capture"));
+    if (state.scaleGiven && mode != CliMode::Capture)
         return failed(QStringLiteral("--scale goes with --capture"));
-    if (scaleGiven && options.scale != 1
+    if (state.scaleGiven && options.scale != 1
         && !options.file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         return failed(QStringLiteral("--scale needs a PNG picture: the BMP is always 131 x 64 pixels"));
-    options.mode = *mode;
-    return {options, QString()};
+    state.options.mode = mode;
+    return {state.options, QString()};
 }
 
 QString usageText()
@@ -149,9 +263,10 @@ QString usageText()
     return QStringLiteral(
         "Usage: tarvik [FILE...]                  edit files in the editor\n"
         "       tarvik --send FILE [--port DEV] [--baud N]\n"
-        "       tarvik --receive [OUT] [--port DEV] [--baud N]\n"
-        "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K]\n"
-        "       tarvik --help | --version\n"
+        "       tarvik --receive [OUT] [--port DEV] [--baud N] [--timeout S]\n"
+        "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K] [--timeout S]\n"
+        "       tarvik -h | --help | -V | --version\n"
+        "       tarvik -- FILE...                 edit files whose names start with -\n"
         "\n"
         "  --send FILE     send a text file to the calculator with XModem, as a string\n"
         "  --receive [OUT] receive an object from the calculator with XModem; a string's\n"
@@ -163,6 +278,10 @@ QString usageText()
         "                  settings file (default: the port chosen in Setup)\n"
         "  --baud N        1200, 2400, 4800 or 9600 (default: the speed chosen in Setup)\n"
         "  --scale K       draw each calculator pixel as K x K pixels in a PNG (1 to 16)\n"
+        "  --timeout S     give up a receive or capture when the calculator has sent\n"
+        "                  nothing for S seconds (default 60; 0 waits for ever)\n"
+        "  -h, --help      show this text\n"
+        "  -V, --version   show the version and the licence\n"
         "\n"
         "No window opens and no display is needed. Progress goes to standard error.\n"
         "Ctrl+C cancels a transfer. Exit status: 0 done, 1 the transfer or a file\n"
@@ -171,5 +290,51 @@ QString usageText()
 
 QString versionText()
 {
-    return QStringLiteral("tarvik %1\n").arg(QStringLiteral(TARVIK_VERSION));
+    return QStringLiteral("tarvik %1\n"
+                          "Copyright (c) 2026 The Tarvik developers\n"
+                          "Released under the MIT License; the ZU48Zuro font under the DejaVu "
+                          "fonts' licence.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QStringLiteral(TARVIK_VERSION));
+}
+
+DisplayEnvironment currentDisplayEnvironment(const QStringList &arguments)
+{
+    DisplayEnvironment environment;
+    environment.platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    // Qt reads "-platform NAME" before the variable; the last one counts.
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--"))
+            break;
+        if (arguments.at(i) == QLatin1String("-platform"))
+            environment.platform = arguments.at(i + 1);
+    }
+    environment.display = qEnvironmentVariable("DISPLAY");
+    environment.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    environment.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
+    return environment;
+}
+
+QString missingDisplayMessage(const DisplayEnvironment &environment)
+{
+    // QT_QPA_PLATFORM may list fallbacks ("wayland;xcb"), each with options
+    // after a colon. Only X11 chosen by name or by default can be told
+    // missing for sure; Wayland finds its socket without a variable, and
+    // offscreen, VNC or a frame buffer need no display at all.
+    const QStringList platforms = environment.platform.split(QLatin1Char(';'));
+    for (const QString &platform : platforms) {
+        const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name.isEmpty()) {
+            if (!environment.display.isEmpty() || !environment.waylandDisplay.isEmpty()
+                || environment.sessionType == QLatin1String("wayland"))
+                return QString();
+        } else if (name == QLatin1String("xcb")) {
+            if (!environment.display.isEmpty())
+                return QString();
+        } else {
+            return QString();
+        }
+    }
+    return QStringLiteral("tarvik: no display to open the editor on (DISPLAY is not set); "
+                          "tarvik --help shows the command line, which needs none");
 }

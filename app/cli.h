@@ -15,6 +15,9 @@ inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 
 enum class CliMode { Send, Receive, Capture, Help, Version };
 
+inline constexpr int DefaultTimeoutSeconds = 60;
+inline constexpr int MaxTimeoutSeconds = 86400;
+
 struct CliOptions
 {
     CliMode mode = CliMode::Help;
@@ -28,6 +31,9 @@ struct CliOptions
     std::optional<quint8> baudRate;
     // Capture to PNG: each calculator pixel as scale x scale pixels.
     int scale = 1;
+    // Receive and capture give up when nothing has come from the calculator
+    // for this long, in seconds; 0 waits for ever.
+    int timeoutSeconds = DefaultTimeoutSeconds;
 };
 
 struct CliParse
@@ -39,8 +45,10 @@ struct CliParse
 inline constexpr int MaxCaptureScale = 16;
 
 // True when the arguments (without the program's name) ask for a mode of
-// the command line rather than the editor: any argument starting with "--"
-// or "-h" before a lone "--". Everything else is the editor's file names.
+// the command line rather than the editor: any option ("-V", "--send")
+// before a lone "--", other than the window system's own options that Qt
+// takes for the editor ("-platform NAME", "-style NAME", ...). Everything
+// else, "-" too, is the editor's file names.
 bool wantsCommandLine(const QStringList &arguments);
 
 // The options of a command line (without the program's name).
@@ -48,7 +56,26 @@ CliParse parseCommandLine(const QStringList &arguments);
 
 // What --help prints, and what follows a usage error.
 QString usageText();
-// What --version prints.
+// What --version prints: the version and the licence.
 QString versionText();
+
+// What decides whether the editor can open a window: the window system Qt
+// would use ("-platform NAME" on the command line, else QT_QPA_PLATFORM,
+// empty for Qt's own choice) and the variables that name a display.
+struct DisplayEnvironment
+{
+    QString platform;
+    QString display;        // DISPLAY
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString sessionType;    // XDG_SESSION_TYPE
+};
+
+// The display environment of this process for the editor's arguments.
+DisplayEnvironment currentDisplayEnvironment(const QStringList &arguments);
+
+// Empty when a window can be tried; otherwise the one line that says why
+// not (no display is named for X11 or Wayland), so that the program can end
+// with it rather than with Qt's abort.
+QString missingDisplayMessage(const DisplayEnvironment &environment);
 
 #endif

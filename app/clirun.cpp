@@ -3,6 +3,7 @@
 #include "capturepoll.h"
 #include "document.h"
 #include "printdecoder.h"
+#include "privatefolder.h"
 #include "profile.h"
 #include "queuedstep.h"
 #include "programfolders.h"
@@ -16,6 +17,7 @@
 #include "xmodemreceiver.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSocketNotifier>
@@ -158,10 +160,25 @@ protected:
             // Whoever heard of it may have ended the run already.
             return !m_finished;
         }
-        fail(QStringLiteral("cannot open %1: %2").arg(m_port.lastDevice(), failureText(opened)));
+        // The system's reason says more than the box's advice.
+        const QString problem = opened.errorReason();
+        fail(QStringLiteral("cannot open %1: %2")
+                 .arg(m_port.lastDevice(), problem.isEmpty() ? failureText(opened) : problem));
         return false;
     }
     virtual void lineLost() = 0;
+
+    // Whether OUT (when one is named) can take what the transfer brings; the
+    // run fails at once when it cannot.
+    bool outputWritable()
+    {
+        if (m_options.file.isEmpty())
+            return true;
+        const Status checked = checkOutputFile(m_options.file);
+        if (!checked.isOk())
+            fail(checked.errorText());
+        return checked.isOk();
+    }
 
     void fail(const QString &reason)
     {
@@ -201,10 +218,8 @@ public:
 
     void interrupt() override
     {
-        if (m_sender.sending()) {
-            m_sender.AbortButtonClick();
-            m_step.queue();
-        }
+        m_sender.abort();
+        runStep();
     }
 
 protected:
@@ -215,43 +230,44 @@ protected:
             fail(document.status.errorText());
             return false;
         }
-        const Status written = WriteTransferFile(m_programDir, document.text);
+        const Status written = WriteTransferFile(m_console.transferFolder, document.text);
         if (!written.isOk()) {
             fail(written.errorText());
             return false;
         }
         if (!openLine()) {
-            DeleteTransferFile(m_programDir);
+            DeleteTransferFile(m_console.transferFolder);
             return false;
         }
-        const TransferImage image = readTransferImage(m_programDir);
+        const TransferImage image = readTransferImage(m_console.transferFolder);
         m_sender.setImage(image);
         m_view.lineOpened();
         m_blocks = image.BlockCount;
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
-            m_sender.TimerProc();
+            m_sender.tick();
             runStep();
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
-        m_sender.SendButtonClick();
+        m_sender.start();
         m_step.queue();
         return true;
     }
 
     void lineLost() override
     {
-        if (m_sender.sending()) {
-            m_sender.LineLost();
-            runStep();
-        }
+        m_sender.lineLost();
+        runStep();
     }
 
 private:
     void runStep()
     {
-        if (m_sender.sending() && m_sender.IdleProc())
+        // Nobody reads the box of a bad response here: its text is the
+        // reason given, and the transfer ends at once.
+        m_sender.badResponseSeen();
+        if (m_sender.pollLine())
             m_step.queue();
         if (m_sender.outcome() && !m_done)
             ended(*m_sender.outcome());
@@ -261,7 +277,7 @@ private:
         m_done = true;
         m_tick.stop();
         m_sender.releaseImage();
-        DeleteTransferFile(m_programDir);
+        DeleteTransferFile(m_console.transferFolder);
         if (outcome.result == TransferResult::Success) {
             m_progress.say(m_statusText);
             finish(ExitSuccess);
@@ -300,7 +316,12 @@ private:
             m_progress.bar(QStringLiteral("Sending block"), position, m_blocks);
     }
     void showWarning(const QString &text) override { m_warning = text; }
-    void beep(unsigned) override {}
+    void showWarningThenResume(const QString &text) override
+    {
+        m_warning = text;
+        m_step.queue();
+    }
+    void beep(BeepKind) override {}
 
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
@@ -324,12 +345,13 @@ public:
 protected:
     bool start() override
     {
-        if (!openLine())
+        if (!outputWritable() || !openLine())
             return false;
         m_progress.show(QStringLiteral("Waiting for the screen print..."));
         m_timer.setInterval(m_timing.pollMilliseconds);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { pollQueue(); });
         m_timer.start();
+        m_quiet.start();
         return true;
     }
 
@@ -343,6 +365,33 @@ private:
     void pollQueue()
     {
         const int waiting = m_port.bytesWaiting();
+        if (waiting != m_lastWaiting) {
+            m_lastWaiting = waiting;
+            m_quiet.start();
+        }
+        // A print longer than a screen (PR1 of text, or two prints) never
+        // ends as one: its first screen is kept, and the run ends.
+        if (waiting > ScreenPrintBytes) {
+            m_timer.stop();
+            save(ScreenPrintBytes,
+                 QStringLiteral("the print is longer than one screen (%1 bytes and more); the picture "
+                                "holds its first %2")
+                     .arg(waiting)
+                     .arg(ScreenPrintBytes));
+            return;
+        }
+        if (m_options.timeoutSeconds > 0 && m_quiet.hasExpired(qint64(m_options.timeoutSeconds) * 1000)) {
+            m_timer.stop();
+            if (waiting == 0)
+                fail(QStringLiteral("No sender"));
+            else
+                save(waiting,
+                     QStringLiteral("the print stopped after %1 of %2 bytes; the picture holds "
+                                    "what came")
+                         .arg(waiting)
+                         .arg(ScreenPrintBytes));
+            return;
+        }
         switch (m_poll.poll(waiting)) {
         case CapturePoll::Result::Waiting:
             break;
@@ -351,14 +400,16 @@ private:
             break;
         case CapturePoll::Result::Complete:
             m_timer.stop();
-            save();
+            save(ScreenPrintBytes, QString());
             break;
         }
     }
-    void save()
+    // Writes the picture of the first `bytes` of the print (the rest of the
+    // screen blank); a problem, when given, is the run's failure after it.
+    void save(int printBytes, const QString &problem)
     {
         QByteArray stream(ScreenPrintBytes, '\0');
-        if (m_port.ReadComm(stream.data(), ScreenPrintBytes) != ScreenPrintBytes) {
+        if (m_port.ReadComm(stream.data(), printBytes) != printBytes) {
             fail(QStringLiteral("the screen print could not be read from the line"));
             return;
         }
@@ -371,16 +422,22 @@ private:
             return;
         }
         m_progress.say(QStringLiteral("Screen print saved to %1").arg(m_options.file));
-        finish(ExitSuccess);
+        if (problem.isEmpty())
+            finish(ExitSuccess);
+        else
+            fail(problem);
     }
 
     CapturePoll m_poll;
     QTimer m_timer;
+    // Since the last change of the receive queue, or the start.
+    QElapsedTimer m_quiet;
+    int m_lastWaiting = 0;
 };
 
 // --receive: one object from the calculator with the editor's receiver; a
 // string's text (CR LF line ends) or any other object as it came.
-class CliRun::ReceiveMode : public CliRun::Mode, private XModemLine, private XModemReceiveEffects
+class CliRun::ReceiveMode : public CliRun::Mode, private XModemLine, private TransferReport
 {
 public:
     using Mode::Mode;
@@ -394,7 +451,9 @@ public:
 protected:
     bool start() override
     {
-        if (!openLine())
+        // Checked before the first NAK: once the calculator has been told
+        // the object arrived, it is gone from the line.
+        if (!outputWritable() || !openLine())
             return false;
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
@@ -404,6 +463,19 @@ protected:
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
         m_progress.show(QStringLiteral("Waiting for sender..."));
+        if (m_options.timeoutSeconds > 0) {
+            // Once a block has come, the protocol's own time-out watches
+            // the line.
+            m_noSender.setSingleShot(true);
+            m_noSender.setInterval(m_options.timeoutSeconds * 1000);
+            QObject::connect(&m_noSender, &QTimer::timeout, &m_noSender, [this] {
+                if (m_receiver.running() && m_receiver.blockCount() == 0) {
+                    m_gaveUp = true;
+                    m_receiver.abort();
+                }
+            });
+            m_noSender.start();
+        }
         m_tick.start();
         m_receiver.start();
         return !m_finished;
@@ -432,13 +504,16 @@ private:
     {
         m_progress.show(QStringLiteral("Received block %1, %2 bytes so far").arg(blocks).arg(bytes));
     }
-    void ended(XModemReceiveState state) override
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &) override
     {
+        const XModemReceiveState state = m_receiver.state();
         m_tick.stop();
+        m_noSender.stop();
         if (state == XModemReceiveState::Received)
             deliver();
         else
-            fail(receiveFailureText(state));
+            fail(m_gaveUp ? QStringLiteral("No sender") : receiveFailureText(state));
     }
     void deliver()
     {
@@ -473,6 +548,9 @@ private:
     XModemReceiver m_receiver{*this, *this};
     QTimer m_tick;
     QueuedStep m_step{&m_tick, [this] { runStep(); }};
+    // Gives up when no block has come in the time the options allow.
+    QTimer m_noSender;
+    bool m_gaveUp = false;
 };
 
 CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliConsole &console,
@@ -554,7 +632,14 @@ int runCommandLine(int &argc, char **argv)
     console.out = &out;
     console.err = &err;
     console.progressBar = ::isatty(STDERR_FILENO) == 1;
-    CliRun run(options, runningProgramDataFolder(), console);
+    const QString programDir = runningProgramDataFolder();
+    // As the editor does: the transfer file in a folder of the run's own,
+    // and one left beside the settings by an older program or a killed send
+    // goes.
+    removeOwnLeftover(programDir + QLatin1String(TransferFileName));
+    const PrivateFolder transferFolder(PrivateFolder::runtimeFolder(), PrivateFolder::tempFolder());
+    console.transferFolder = transferFolder.path();
+    CliRun run(options, programDir, console);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, interruptPipe) != 0) {
         writeText(&err, QStringLiteral("tarvik: cannot watch for Ctrl+C\n"));

@@ -17,6 +17,9 @@ struct CliConsole
     QIODevice *out = nullptr; // standard output: a received text
     QIODevice *err = nullptr; // standard error: progress and messages
     bool progressBar = false; // err is a terminal: one line redrawn in place
+    // The folder of a send's transfer file, ending in a separator: one of
+    // the run's own (PrivateFolder).
+    QString transferFolder;
 };
 
 // The clocks of the line: the sender's tick (its time-outs count these) and

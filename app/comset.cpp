@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int ClientWidthPx = 319;
-constexpr int ClientHeightPx = 286;
+constexpr int ClientHeightPx = 310;
 constexpr int ControlFontPx = 12;
 constexpr int EditFontPx = 13;
 constexpr int PickerItemHeightPx = 16;
@@ -110,6 +110,9 @@ void TComSettingsForm::createControls()
 
     CharSetCheck = makeCheckBox(this, "CharSetCheck", QStringLiteral("Character set always on top"), 152);
     ShowSetStart = makeCheckBox(this, "ShowSetStart", QStringLiteral("Show Character set at start"), 176);
+    AsciiFormCheck = makeCheckBox(this, "AsciiFormCheck",
+                                  QStringLiteral("Open ASCII-form files as calculator text"), 282);
+    AsciiFormCheck->resize(281, AsciiFormCheck->height());
 
     DefDirLabel = new QLabel(QStringLiteral("Default directory:"), this);
     DefDirLabel->setObjectName(QStringLiteral("DefDirLabel"));
@@ -161,7 +164,7 @@ void TComSettingsForm::createControls()
             tabOrder << item;
     }
     tabOrder << ComOK << ComCancel << CharSetCheck << ShowSetStart << DefShortCuts << DefDirEdit
-             << DirectoryListBox1;
+             << DirectoryListBox1 << AsciiFormCheck;
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
@@ -184,7 +187,7 @@ void TComSettingsForm::editSettings(const QString &settingsFileName)
     DefaultDir = DefDirEdit->text().left(MaxDefaultDirChars);
     ProfileFile profile(settingsFileName);
     const Status written = writeDialogSettings(profile, ComPort, BaudRate, CharSetCheck->isChecked(),
-                                               ShowSetStart->isChecked());
+                                               ShowSetStart->isChecked(), AsciiFormCheck->isChecked());
     if (!written.isOk())
         showErrorBox(m_dialogs, written.errorText(), parentWidget());
 }
@@ -196,6 +199,12 @@ void TComSettingsForm::takeSettings(const StoredSettings &settings)
     DefaultDir = settings.DefaultDir;
     CharSetCheck->setChecked(settings.CharsOnTop);
     ShowSetStart->setChecked(settings.ShowSetStart);
+    AsciiFormCheck->setChecked(settings.AsciiFormAsText);
+}
+
+bool TComSettingsForm::asciiFormAsText() const
+{
+    return AsciiFormCheck->isChecked();
 }
 
 bool TComSettingsForm::charsOnTop() const

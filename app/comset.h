@@ -23,7 +23,7 @@ class UserDialogs;
 
 // The settings dialog "Change Tarvik settings"; it holds the settings record
 // for the whole run. The port, the speed and the default directory are
-// copied into the controls before each showing and back only on OK; the two
+// copied into the controls before each showing and back only on OK; the
 // check boxes are themselves the stored values, so a change to them is in
 // force at once, whichever button closes the dialog.
 //
@@ -40,15 +40,17 @@ public:
     // The frame's Setup command: loads the radio groups, shows the dialog
     // modally and on OK takes the port, the speed and the default directory
     // over and writes "ComPort", "BaudRate", "CharsOnTop" and "ShowSetStart"
-    // to the settings file. A failed write is shown in the error box; the
+    // to the settings file (and "AsciiFormAsText" once turned off). A failed write is shown in the error box; the
     // values taken over stay.
     void editSettings(const QString &settingsFileName);
 
     // The settings read at start: the port, the speed, the default directory
-    // and the two check boxes.
+    // and the check boxes.
     void takeSettings(const StoredSettings &settings);
     // Whether the character palette stays above the other windows.
     bool charsOnTop() const;
+    // Whether a file in ASCII transfer form opens as calculator text.
+    bool asciiFormAsText() const;
 
     quint8 ComPort = 0;  // index into the port table, 0 = COM1
     quint8 BaudRate = 3; // index into the speed table, 3 = 9600
@@ -58,6 +60,7 @@ public:
     RadioGroup *BaudRateRadio = nullptr;
     QCheckBox *CharSetCheck = nullptr;
     QCheckBox *ShowSetStart = nullptr;
+    QCheckBox *AsciiFormCheck = nullptr;
     QLabel *DefDirLabel = nullptr;
     QLineEdit *DefDirEdit = nullptr;
     QToolButton *BrowseButton = nullptr;

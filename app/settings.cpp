@@ -9,6 +9,7 @@ namespace {
 
 const QString Settings = QStringLiteral("Settings");
 const QString WindowPos = QStringLiteral("WindowPos");
+const QString AsciiFormAsText = QStringLiteral("AsciiFormAsText");
 
 // A table index stored as an integer: its low 8 bits, or the default when
 // they name no entry of the four-entry tables.
@@ -60,6 +61,7 @@ StoredSettings readSettings(const ProfileFile &profile)
     settings.positions.settings = readPoint(profile, QStringLiteral("Set"), defaults.settings);
     settings.DefaultDir = profile.readString(Settings, QStringLiteral("DefaultDir"), QString());
     settings.ShowSetStart = profile.readBool(Settings, QStringLiteral("ShowSetStart"), true);
+    settings.AsciiFormAsText = profile.readBool(Settings, AsciiFormAsText, true);
     return settings;
 }
 
@@ -87,12 +89,20 @@ Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positio
 }
 
 Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate, bool charsOnTop,
-                           bool showSetStart)
+                           bool showSetStart, bool asciiFormAsText)
 {
+    // The key is absent until the user first turns the preference off; the
+    // default is on.
+    const bool asciiKeyStored = profile.readString(Settings, AsciiFormAsText, QString()) != QString();
     return writeAll({
         [&] { return profile.writeInteger(Settings, QStringLiteral("ComPort"), comPort); },
         [&] { return profile.writeInteger(Settings, QStringLiteral("BaudRate"), baudRate); },
         [&] { return profile.writeBool(Settings, QStringLiteral("CharsOnTop"), charsOnTop); },
         [&] { return profile.writeBool(Settings, QStringLiteral("ShowSetStart"), showSetStart); },
+        [&] {
+            if (asciiFormAsText && !asciiKeyStored)
+                return Status::ok();
+            return profile.writeBool(Settings, AsciiFormAsText, asciiFormAsText);
+        },
     });
 }

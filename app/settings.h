@@ -28,6 +28,8 @@ struct StoredSettings
     quint8 BaudRate = 3; // 9600
     bool CharsOnTop = true;
     bool ShowSetStart = true;
+    // Files in the calculator's ASCII transfer form open as calculator text.
+    bool AsciiFormAsText = true;
     QString DefaultDir;
     WindowPositions positions;
 };
@@ -42,8 +44,10 @@ Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positio
                             const QString &defaultDir);
 
 // What the settings dialog writes on OK, in this order: "ComPort",
-// "BaudRate", "CharsOnTop", "ShowSetStart". Stops at the first failure.
+// "BaudRate", "CharsOnTop", "ShowSetStart", then "AsciiFormAsText" once it
+// has been turned off (a file that never had it keeps the default on).
+// Stops at the first failure.
 Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate, bool charsOnTop,
-                           bool showSetStart);
+                           bool showSetStart, bool asciiFormAsText = true);
 
 #endif

@@ -15,7 +15,8 @@
 #include "shrtcuts.h"
 #include "splash.h"
 
-TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, bool showSplash)
+TarvikWindows createWindows(const QString &programDir, const QString &transferFolder,
+                            UserDialogs &dialogs, bool showSplash)
 {
     TarvikWindows windows;
     windows.MainForm = std::make_unique<TMainForm>(programDir, dialogs);
@@ -50,7 +51,7 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         frame);
     windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
     paintSplash();
-    windows.SendToHP = new TSendToHP(*windows.Port, dialogs, programDir, frame);
+    windows.SendToHP = new TSendToHP(*windows.Port, dialogs, transferFolder, frame);
     paintSplash();
     windows.ReceiveFromHP = new TReceiveFromHP(*windows.Port, dialogs, frame);
     paintSplash();
@@ -58,7 +59,7 @@ TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, boo
         dialogs,
         [frame]() -> QWidget * {
             TChildEditForm *editor = frame->documents().activeEditor();
-            return editor ? editor->Memo1 : nullptr;
+            return editor ? editor->textTarget() : nullptr;
         },
         *windows.ShortCuts,
         [frame] {

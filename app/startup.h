@@ -31,7 +31,9 @@ struct TarvikWindows
 };
 
 // Creates the frame and the long-lived windows in their order, behind the
-// splash window; none of them is shown yet.
-TarvikWindows createWindows(const QString &programDir, UserDialogs &dialogs, bool showSplash);
+// splash window; none of them is shown yet. The program's files live in
+// programDir, the transfer file in transferFolder (each ends in a separator).
+TarvikWindows createWindows(const QString &programDir, const QString &transferFolder,
+                            UserDialogs &dialogs, bool showSplash);
 
 #endif

@@ -20,13 +20,26 @@ ratio taken pair by pair:
               20 blocks paced to 960 bytes/s (also against the line rate),
               and the CPU each transfer takes; tarvik sends with F12 and a
               click on Send
+  receive     lrzsz sx sends the same image to tarvik's receive dialog, and
+              through the same relay to lrzsz rx: first NAK to EOT, and the
+              CPU of each receiver, unpaced (255 blocks) and paced (20)
+  cli         the same receive with `tarvik --receive`, and `tarvik --send`
+              against sx; the command line's CPU counts from the moment it
+              holds the line (its start-up is not the transfer's)
   idle CPU    CPU time of the program while the send, capture and receive
               dialogs wait 10 s for the calculator
 
-The first paint is the first drawing into the frame's window that the X
-server reports (DAMAGE extension, read with python3-xlib).
+The first paint is the first drawing into the window that the X server
+reports (DAMAGE extension, read with python3-xlib) after which the window
+holds more than one colour: the program's own drawing, not the fill of a
+new window. Every figure is printed with the machine's load, and each
+target as met or MISSED: unpaced wall time at most 1.0 x the peer, CPU per
+transfer at most 2 x the peer, paced transfers within the peer's factor
+over the line-rate limit (the relay's floor), start-up at most 1.15 x the
+bare app for the frame and 1.25 x for frame and palette.
 
-    bench/tarvikbench.py [build dir] [--runs N] [--only start,open,send,idle]
+    bench/tarvikbench.py [build dir] [--runs N] [--display N]
+                         [--only start,open,send,receive,cli,idle]
 """
 
 import argparse
@@ -63,6 +76,18 @@ def spread(ratios):
     return "min %.3f  median %.3f  max %.3f" % (min(ratios), statistics.median(ratios), max(ratios))
 
 
+def load():
+    """The machine's load averages, printed beside every figure: a busy
+    machine moves every figure, the peer's too."""
+    return "load %.2f %.2f %.2f" % os.getloadavg()
+
+
+def verdict(what, value, limit):
+    """A target line: the median against its limit, met or missed."""
+    print("  target %-44s %.3f <= %.3f  %s" % (what, value, limit, "met" if value <= limit else "MISSED"))
+    return value <= limit
+
+
 # --- the first paint ------------------------------------------------------
 
 
@@ -89,6 +114,19 @@ class PaintWatch:
         except xerror.XError:
             return None
 
+    def _drawn(self, window):
+        """Whether the window's client area holds the program's drawing:
+        more than one colour in it. The time of the damage report that
+        passes counts, not the time of this look."""
+        try:
+            geometry = window.get_geometry()
+            image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        except xerror.XError:
+            return False
+        pixels = image.data
+        first = pixels[0:4]
+        return any(pixels[i:i + 4] != first for i in range(0, len(pixels), 4 * 97))
+
     def first_paints(self, titles, timeout_s=30.0):
         """perf_counter() of the first damage to each window titled as one
         of `titles`, once all of them have been drawn into."""
@@ -106,10 +144,17 @@ class PaintWatch:
                     window_id = event.drawable.id
                     if names.get(window_id) is None:
                         names[window_id] = self._name(window_id)
-                    if names[window_id] in titles:
-                        painted.setdefault(names[window_id], now)
-                        if len(painted) == len(titles):
-                            return painted
+                    name = names[window_id]
+                    if name in titles and name not in painted:
+                        if self._drawn(event.drawable):
+                            painted[name] = now
+                            if len(painted) == len(titles):
+                                return painted
+                        else:
+                            # A report comes only when the damage goes from
+                            # empty to not: clear it to hear of the next one.
+                            self.display.damage_subtract(event.damage)
+                            self.display.flush()
             select.select([self.display.fileno()], [], [], 0.002)
         raise RuntimeError("no paint of the windows %r within %.0f s"
                            % (sorted(set(titles) - set(painted)), timeout_s))
@@ -186,20 +231,33 @@ def first_paint_run(watch, app, args=(), settle_s=0.5):
     return painted[app.title] - started, rss, max(painted.values()) - started
 
 
+PAUSE_S = 0.5
+
+
 def compare_first_paint(watch, tarvik, bare, runs, args_of=lambda app: ()):
+    """(tarvik, bare) runs in pairs; every other pair has the bare app
+    first, and each run follows a pause, so that neither program always
+    starts right after the other has been killed."""
     pairs = []
-    for _ in range(runs):
-        pairs.append((first_paint_run(watch, tarvik, args_of(tarvik)),
-                      first_paint_run(watch, bare, args_of(bare))))
+    for run in range(runs):
+        order = (tarvik, bare) if run % 2 == 0 else (bare, tarvik)
+        results = {}
+        for app in order:
+            time.sleep(PAUSE_S)
+            results[app] = first_paint_run(watch, app, args_of(app))
+        pairs.append((results[tarvik], results[bare]))
     return pairs
 
 
-def report_first_paint(name, pairs, rss=True):
+def report_first_paint(name, pairs, rss=True, frame_limit=None, both_limit=None):
     tarvik_ms = [t[0] * 1000 for t, _ in pairs]
     bare_ms = [b[0] * 1000 for _, b in pairs]
-    print("%s, %d runs: tarvik median %.0f ms, bare app median %.0f ms"
-          % (name, len(pairs), statistics.median(tarvik_ms), statistics.median(bare_ms)))
+    print("%s, %d runs (%s): tarvik median %.0f ms, bare app median %.0f ms"
+          % (name, len(pairs), load(), statistics.median(tarvik_ms), statistics.median(bare_ms)))
     print("  time ratio   %s" % spread([t[0] / b[0] for t, b in pairs]))
+    if frame_limit is not None:
+        verdict("frame painted / bare app", statistics.median([t[0] / b[0] for t, b in pairs]),
+                frame_limit)
     if rss:
         print("  peak RSS: tarvik median %.1f MiB, bare app %.1f MiB"
               % (statistics.median(t[1] for t, _ in pairs) / 1024,
@@ -209,6 +267,9 @@ def report_first_paint(name, pairs, rss=True):
         print("  with the palette painted too: tarvik median %.0f ms, ratio to the bare app %s"
               % (statistics.median(t[2] * 1000 for t, _ in pairs),
                  spread([t[2] / b[0] for t, b in pairs])))
+        if both_limit is not None:
+            verdict("frame and palette painted / bare app",
+                    statistics.median([t[2] / b[0] for t, b in pairs]), both_limit)
 
 
 def calculator_file(size):
@@ -221,61 +282,107 @@ def calculator_file(size):
 # --- the serial line --------------------------------------------------------
 
 
-def relay(master, rx, rate, deadline_s=120):
-    """Carries bytes between the pty master (the sender's side) and rx's
-    pipes until rx has ended; returns (first NAK delivered, EOT written)."""
-    to_rx, to_sender = Pacer(rate), Pacer(rate)
+class Peer:
+    """A peer program on pipes (lrzsz rx or sx) whose end is noticed with
+    wait4, so that its CPU time, user and system, is known afterwards."""
+
+    def __init__(self, argv, workdir):
+        self.process = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.cpu = None
+        self.returncode = None
+
+    def alive(self):
+        if self.returncode is not None:
+            return False
+        pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+        if not pid:
+            return True
+        self.returncode = os.waitstatus_to_exitcode(status)
+        self.process.returncode = self.returncode
+        self.cpu = usage.ru_utime + usage.ru_stime
+        return False
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            while self.alive():
+                time.sleep(0.01)
+
+
+def relay(line, peer, rate, peer_sends=False, deadline_s=120):
+    """Carries bytes between `line` (a pty master, or the pipes of a second
+    peer: (read fd, write fd)) and the peer's pipes until the peer has
+    ended; returns (first NAK delivered to the sender, EOT written by the
+    sender). The sender is the far side of `line` unless `peer_sends`."""
+    line_in, line_out = (line, line) if isinstance(line, int) else line
+    from_line, from_peer = Pacer(rate), Pacer(rate)
     stream = SenderStream()
     first_nak = None
-    rx_out, rx_in = rx.stdout.fileno(), rx.stdin.fileno()
-    os.set_blocking(rx_out, False)
+    peer_out, peer_in = peer.process.stdout.fileno(), peer.process.stdin.fileno()
+    os.set_blocking(peer_out, False)
+    if line_in != line_out:
+        os.set_blocking(line_in, False)
     start = time.perf_counter()
-    rx_open = True
-    while rx.poll() is None or rx_open or to_sender.next_due() is not None:
+    peer_open = True
+    while peer.alive() or peer_open or from_peer.next_due() is not None:
         now = time.perf_counter()
         if now - start > deadline_s:
-            rx.kill()
+            peer.kill()
             raise RuntimeError("the transfer did not end")
-        waits = [t for t in (to_rx.next_due(), to_sender.next_due()) if t is not None]
+        waits = [t for t in (from_line.next_due(), from_peer.next_due()) if t is not None]
         timeout = max(0.0, min(waits) - now) if waits else 0.05
-        readers = [master] + ([rx_out] if rx_open else [])
+        readers = [line_in] + ([peer_out] if peer_open else [])
         ready, _, _ = select.select(readers, [], [], min(timeout, 0.05))
         now = time.perf_counter()
-        if master in ready:
+        if line_in in ready:
             try:
-                data = os.read(master, 65536)
-            except OSError:
-                # No one holds the device open (the sender has ended).
+                data = os.read(line_in, 65536)
+            except (OSError, BlockingIOError):
+                # No one holds the device open (the program has ended).
                 data = b""
                 time.sleep(0.001)
-            stream.feed(data, now)
-            to_rx.put(data, now)
-        if rx_out in ready:
-            data = os.read(rx_out, 65536)
+            if not peer_sends:
+                stream.feed(data, now)
+            from_line.put(data, now)
+        if peer_out in ready:
+            data = os.read(peer_out, 65536)
             if not data:
-                rx_open = False
-            to_sender.put(data, now)
+                peer_open = False
+            if peer_sends:
+                stream.feed(data, now)
+            from_peer.put(data, now)
         now = time.perf_counter()
-        out = to_rx.take(now)
-        if out and rx.poll() is None:
-            try:
-                os.write(rx_in, out)
-            except BrokenPipeError:
-                pass
-        out = to_sender.take(now)
+        out = from_line.take(now)
         if out:
-            if first_nak is None and NAK in out:
+            if peer_sends and first_nak is None and NAK in out:
                 first_nak = now
-            os.write(master, out)
+            if peer.alive():
+                try:
+                    os.write(peer_in, out)
+                except BrokenPipeError:
+                    pass
+        out = from_peer.take(now)
+        if out:
+            if not peer_sends and first_nak is None and NAK in out:
+                first_nak = now
+            try:
+                os.write(line_out, out)
+            except OSError:
+                pass
     return first_nak, stream.eot_at
 
 
 def start_rx(workdir):
     # rx talks through pipes, never straight to the pty: on exit it flushes
     # its tty and would lose its own last ACK.
-    return subprocess.Popen(["rx", "-b", "-q", "received.bin"], cwd=workdir,
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL)
+    return Peer(["rx", "-b", "-q", "received.bin"], workdir)
+
+
+def start_sx(workdir, image):
+    path = pathlib.Path(workdir) / "image.bin"
+    path.write_bytes(image)
+    return Peer(["sx", "-b", "-q", path.name], workdir)
 
 
 def holds_device(pid, device):
@@ -319,8 +426,8 @@ class SendBench:
         self.frame = self.program.frame()
         self.image = None
         # CPU seconds of every transfer: tarvik's from the receiver's start
-        # to its end, sx's whole process.
-        self.cpu = {"tarvik": [], "sx": []}
+        # to its end, sx's and rx's whole processes.
+        self.cpu = {"tarvik": [], "sx": [], "rx": []}
 
     def close(self):
         self.program.kill()
@@ -354,6 +461,7 @@ class SendBench:
             rx = start_rx(workdir)
             first_nak, eot = relay(self.master, rx, rate)
             self.cpu["tarvik"].append(cpu_s(self.program.pid) - cpu_before)
+            self.cpu["rx"].append(rx.cpu)
             received = (pathlib.Path(workdir) / "received.bin").read_bytes()
             # rx has ACKed EOT: Close comes back once the program has the ACK.
             time.sleep(0.3)
@@ -380,6 +488,7 @@ class SendBench:
             rx = start_rx(workdir)
             first_nak, eot = relay(self.master, rx, rate)
             self.cpu["sx"].append(process_cpu_s(sx, 30))
+            self.cpu["rx"].append(rx.cpu)
             received = (pathlib.Path(workdir) / "received.bin").read_bytes()
         if received != self.image:
             raise RuntimeError("sx: the received file differs from the image")
@@ -393,7 +502,7 @@ class SendBench:
         first, so that neither sender always meets the line fresh or right
         after the other."""
         pairs = []
-        self.cpu = {"tarvik": [], "sx": []}
+        self.cpu = {"tarvik": [], "sx": [], "rx": []}
         for run in range(runs):
             if run % 2:
                 sx = self.sx_run(rate)
@@ -401,6 +510,106 @@ class SendBench:
             else:
                 tarvik = self.tarvik_run(rate)
                 pairs.append((tarvik, self.sx_run(rate)))
+        return pairs
+
+    # --- receive, and the command line ---------------------------------
+
+    def receive_dialog_run(self, rate):
+        """sx sends the image to tarvik's receive dialog (File, Receive
+        from HP): first NAK to EOT, and tarvik's CPU meanwhile."""
+        with tempfile.TemporaryDirectory() as workdir:
+            self.desk.activate(self.frame)
+            self.desk.key("alt+f")
+            time.sleep(0.3)
+            self.desk.key("r")
+            dialog = self.program.wait_window(RECEIVE_TITLE)
+            self.desk.wait_for(lambda: holds_device(self.program.pid, self.device),
+                               what="the receive dialog to open COM1")
+            cpu_before = cpu_s(self.program.pid)
+            sx = start_sx(workdir, self.image)
+            first_nak, eot = relay(self.master, sx, rate, peer_sends=True)
+            self.cpu["tarvik"].append(cpu_s(self.program.pid) - cpu_before)
+            self.cpu["sx"].append(sx.cpu)
+            time.sleep(0.3)
+            self.close_line_dialog(dialog)
+        if first_nak is None or eot is None:
+            raise RuntimeError("tarvik's receive: no NAK or no EOT seen")
+        return eot - first_nak
+
+    def command_line(self, args, workdir):
+        """tarvik with `args` and --port COM1's device, started in the
+        program's folder; returns it once it holds the device."""
+        child = subprocess.Popen([str(self.app.dir / "tarvik")] + args + ["--port", self.device],
+                                 cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, env=self.desk.env)
+        self.desk.wait_for(lambda: holds_device(child.pid, self.device),
+                           what="the command line to open the device")
+        # The transfer's CPU, without the program's start: what it has used
+        # once it holds the line is taken off its whole-process figure.
+        child.cpu_before_transfer = cpu_s(child.pid)
+        return child
+
+    def receive_command_line_run(self, rate):
+        with tempfile.TemporaryDirectory() as workdir:
+            child = self.command_line(["--receive", "received.bin"], workdir)
+            sx = start_sx(workdir, self.image)
+            first_nak, eot = relay(self.master, sx, rate, peer_sends=True)
+            self.cpu["tarvik"].append(process_cpu_s(child, 30) - child.cpu_before_transfer)
+            self.cpu["sx"].append(sx.cpu)
+            if child.returncode != 0:
+                raise RuntimeError("tarvik --receive ended with %d" % child.returncode)
+        if first_nak is None or eot is None:
+            raise RuntimeError("tarvik --receive: no NAK or no EOT seen")
+        return eot - first_nak
+
+    def rx_receive_run(self, rate):
+        """The peer of both receives: rx fed by the same sx through the
+        same relay (both on pipes: rx loses its last ACK on a pty)."""
+        with tempfile.TemporaryDirectory() as workdir:
+            rx = start_rx(workdir)
+            sx = start_sx(workdir, self.image)
+            line = (rx.process.stdout.fileno(), rx.process.stdin.fileno())
+            first_nak, eot = relay(line, sx, rate, peer_sends=True)
+            deadline = time.perf_counter() + 30
+            while rx.alive():
+                if time.perf_counter() > deadline:
+                    rx.kill()
+                    raise RuntimeError("rx did not end")
+                time.sleep(0.01)
+            self.cpu["rx"].append(rx.cpu)
+            self.cpu["sx"].append(sx.cpu)
+            received = (pathlib.Path(workdir) / "received.bin").read_bytes()
+        if received != self.image:
+            raise RuntimeError("rx: the received file differs from the image")
+        return eot - first_nak
+
+    def send_command_line_run(self, rate):
+        with tempfile.TemporaryDirectory() as workdir:
+            shutil.copy2(self.app.dir / "program.txt", pathlib.Path(workdir) / "program.txt")
+            child = self.command_line(["--send", "program.txt"], workdir)
+            rx = start_rx(workdir)
+            first_nak, eot = relay(self.master, rx, rate)
+            self.cpu["tarvik"].append(process_cpu_s(child, 30) - child.cpu_before_transfer)
+            self.cpu["rx"].append(rx.cpu)
+            received = (pathlib.Path(workdir) / "received.bin").read_bytes()
+            if child.returncode != 0:
+                raise RuntimeError("tarvik --send ended with %d" % child.returncode)
+        if received != self.image:
+            raise RuntimeError("tarvik --send: the received file differs from the dialog's")
+        return eot - first_nak
+
+    def alternate(self, ours, peer, runs, rate):
+        """(ours, peer) times of `runs` pairs, every other pair with the
+        peer first."""
+        pairs = []
+        self.cpu = {"tarvik": [], "sx": [], "rx": []}
+        for run in range(runs):
+            if run % 2:
+                theirs = peer(rate)
+                pairs.append((ours(rate), theirs))
+            else:
+                mine = ours(rate)
+                pairs.append((mine, peer(rate)))
         return pairs
 
     def idle_send_cpu(self):
@@ -449,24 +658,43 @@ def idle_receive_cpu(bench):
     return used
 
 
-def report_send(name, pairs, cpu, limit_s=None):
+def report_transfer(name, pairs, cpu, peer, limit_s=None, wall_limit=None, cpu_limit=None):
+    """One transfer kind: times and CPU of tarvik and its peer (sx for a
+    send, rx for a receive), pair by pair, and the targets."""
     tarvik = [t for t, _ in pairs]
-    sx = [s for _, s in pairs]
-    print("%s, %d runs, first NAK to EOT written: tarvik median %.4f s, sx median %.4f s"
-          % (name, len(pairs), statistics.median(tarvik), statistics.median(sx)))
-    print("  tarvik / sx  %s" % spread([t / s for t, s in pairs]))
-    print("  CPU per transfer: tarvik median %.4f s, sx (the whole process) median %.4f s"
-          % (statistics.median(cpu["tarvik"]), statistics.median(cpu["sx"])))
+    theirs = [s for _, s in pairs]
+    print("%s, %d runs (%s), first NAK to EOT written: tarvik median %.4f s, %s median %.4f s"
+          % (name, len(pairs), load(), statistics.median(tarvik), peer, statistics.median(theirs)))
+    print("  tarvik / %s  %s" % (peer, spread([t / s for t, s in pairs])))
+    other = "rx" if peer == "sx" else "sx"
+    print("  CPU per transfer: tarvik median %.4f s, %s (the whole process) median %.4f s,"
+          " %s on the other end median %.4f s"
+          % (statistics.median(cpu["tarvik"]), peer, statistics.median(cpu[peer]), other,
+             statistics.median(cpu[other])))
+    cpu_ratios = [t / s for t, s in zip(cpu["tarvik"], cpu[peer]) if s > 0]
+    if cpu_ratios:
+        print("  CPU tarvik / %s  %s" % (peer, spread(cpu_ratios)))
+    if wall_limit is not None:
+        verdict("time / %s" % peer, statistics.median([t / s for t, s in pairs]), wall_limit)
+    if cpu_limit is not None and cpu_ratios:
+        verdict("CPU / %s" % peer, statistics.median(cpu_ratios), cpu_limit)
     if limit_s is not None:
         print("  line-rate limit %.3f s: tarvik %s" % (limit_s, spread([t / limit_s for t in tarvik])))
-        print("                        sx     %s" % spread([s / limit_s for s in sx]))
+        print("                        %-6s %s" % (peer, spread([s / limit_s for s in theirs])))
+        # Both sides go through the same relay: the peer's factor is the
+        # floor the relay itself sets, and tarvik is held to it.
+        floor = statistics.median([s / limit_s for s in theirs])
+        verdict("time / line-rate limit (peer's floor %.3f)" % floor,
+                statistics.median([t / limit_s for t in tarvik]), max(floor, 1.0) * 1.002)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=str(ROOT / "build"))
     parser.add_argument("--runs", type=int, default=11)
-    parser.add_argument("--only", default="start,open,send,idle")
+    parser.add_argument("--only", default="start,open,send,receive,cli,idle")
+    parser.add_argument("--display", type=int, default=None,
+                        help="the X display number to run on (default: the first free one)")
     args = parser.parse_args()
     parts = set(args.only.split(","))
     tarvik_exe = pathlib.Path(args.build) / "bin" / "tarvik"
@@ -475,12 +703,13 @@ def main():
         if not os.access(exe, os.X_OK):
             sys.exit("build first: cmake --build %s (no %s)" % (args.build, exe))
 
-    with td.Desktop() as desk, tempfile.TemporaryDirectory(prefix="tarvikbench-") as scratch:
+    with td.Desktop(display=args.display) as desk, tempfile.TemporaryDirectory(prefix="tarvikbench-") as scratch:
         watch = PaintWatch(desk.display)
         if "start" in parts:
             tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE)
-            report_first_paint("start-up to first paint", compare_first_paint(watch, tarvik, bare, args.runs))
+            report_first_paint("start-up to first paint", compare_first_paint(watch, tarvik, bare, args.runs),
+                               frame_limit=1.15, both_limit=1.25)
             tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, folders=FOLDERS,
                          also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE, folders=FOLDERS)
@@ -494,18 +723,44 @@ def main():
             report_first_paint("start-up showing a %d-byte file" % OPEN_FILE_BYTES,
                                compare_first_paint(watch, tarvik, bare, args.runs,
                                                    lambda app: ["program.txt"]), rss=False)
+        limit = (1 + 20 * (FRAME + 1)) / 960.0
         if "send" in parts:
             bench = SendBench(desk, scratch, tarvik_exe, 255)
             try:
                 pairs = bench.compare(None, args.runs)
-                report_send("255 blocks unpaced", pairs, bench.cpu)
+                report_transfer("send dialog, 255 blocks unpaced", pairs, bench.cpu, "sx",
+                                wall_limit=1.0, cpu_limit=2.0)
             finally:
                 bench.close()
             bench = SendBench(desk, scratch, tarvik_exe, 20)
             try:
-                limit = (1 + 20 * (FRAME + 1)) / 960.0
                 pairs = bench.compare(960, max(3, args.runs // 2))
-                report_send("20 blocks paced to 960 bytes/s", pairs, bench.cpu, limit)
+                report_transfer("send dialog, 20 blocks paced to 960 bytes/s", pairs, bench.cpu, "sx",
+                                limit)
+            finally:
+                bench.close()
+        for blocks, rate in ((255, None), (20, 960)):
+            if not parts & {"receive", "cli"}:
+                break
+            runs = args.runs if rate is None else max(3, args.runs // 2)
+            paced = "unpaced" if rate is None else "paced to 960 bytes/s"
+            targets = dict(wall_limit=1.0, cpu_limit=2.0) if rate is None else dict(limit_s=limit)
+            bench = SendBench(desk, scratch, tarvik_exe, blocks)
+            try:
+                # The image every sender sends: what tarvik's send dialog sends.
+                bench.tarvik_run(rate)
+                if "receive" in parts:
+                    pairs = bench.alternate(bench.receive_dialog_run, bench.rx_receive_run, runs, rate)
+                    report_transfer("receive dialog, %d blocks %s" % (blocks, paced), pairs, bench.cpu,
+                                    "rx", **targets)
+                if "cli" in parts:
+                    pairs = bench.alternate(bench.receive_command_line_run, bench.rx_receive_run, runs,
+                                            rate)
+                    report_transfer("tarvik --receive, %d blocks %s" % (blocks, paced), pairs,
+                                    bench.cpu, "rx", **targets)
+                    pairs = bench.alternate(bench.send_command_line_run, bench.sx_run, runs, rate)
+                    report_transfer("tarvik --send, %d blocks %s" % (blocks, paced), pairs, bench.cpu,
+                                    "sx", **targets)
             finally:
                 bench.close()
         if "idle" in parts:

@@ -24,10 +24,13 @@ constexpr std::array<std::pair<quint8, const char *>, 40> Digraphs = {{
 
 constexpr char Backslash = '\\';
 const QByteArray HeaderStart = QByteArrayLiteral("%%HP:");
-const QByteArray Mode3Header = QByteArrayLiteral("%%HP: T(3)A(R)F(.);\r\n");
+const QByteArray ByteOrderMark = QByteArray(Utf8ByteOrderMark);
+constexpr int Nul = 0;
+constexpr int CarriageReturn = 13;
+constexpr int LineFeed = 10;
 
-// Whether the calculator writes and reads this code as a digraph or "\ddd"
-// in the given mode.
+// Whether the calculator writes and reads this code as a digraph in the
+// given mode.
 bool translates(TranslationMode mode, int code)
 {
     switch (mode) {
@@ -40,12 +43,30 @@ bool translates(TranslationMode mode, int code)
     }
 }
 
+// Whether the calculator reads "\ddd" with this code in the given mode:
+// 0 to 255 in mode 3, 0 to 159 in mode 2, none in modes 0 and 1.
+bool readsDecimal(TranslationMode mode, int code)
+{
+    switch (mode) {
+    case TranslationMode::Codes128To255:
+        return code >= 0 && code <= 255;
+    case TranslationMode::Codes128To159:
+        return code >= 0 && code <= 159;
+    default:
+        return false;
+    }
+}
+
 std::optional<quint8> codeOfDigraph(char first, char second)
 {
     for (const auto &[code, digraph] : Digraphs) {
         if (digraph[0] == first && digraph[1] == second)
             return code;
     }
+    // Some programs write the empty set with a zero; the calculator's own
+    // spelling is a capital O.
+    if (first == '0' && second == '/')
+        return 216;
     return std::nullopt;
 }
 
@@ -66,56 +87,94 @@ int threeDigits(const QByteArray &ascii, qsizetype position)
 
 struct Header
 {
-    TranslationMode mode = TranslationMode::Codes128To255;
+    AsciiHeader header;
+    bool present = false;
     qsizetype bodyStart = 0; // where the text after the header begins
     Status status = Status::ok();
 };
+
+qsizetype headerStart(const QByteArray &ascii)
+{
+    const qsizetype start = ascii.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    return ascii.mid(start, HeaderStart.size()) == HeaderStart ? start : -1;
+}
 
 // The header is the first line when it starts with "%%HP:"; its fields
 // (T for translation, A for the angle mode, F for the fraction mark) run up
 // to ';'. Only T matters to text; the others are the calculator's business.
 Header readHeader(const QByteArray &ascii)
 {
-    Header header;
-    if (!ascii.startsWith(HeaderStart))
-        return header;
-    qsizetype lineEnd = ascii.indexOf('\n');
-    const qsizetype crEnd = ascii.indexOf('\r');
+    Header result;
+    const qsizetype start = headerStart(ascii);
+    if (start < 0)
+        return result;
+    qsizetype lineEnd = ascii.indexOf('\n', start);
+    const qsizetype crEnd = ascii.indexOf('\r', start);
     if (lineEnd < 0 || (crEnd >= 0 && crEnd < lineEnd))
         lineEnd = crEnd;
     if (lineEnd < 0)
         lineEnd = ascii.size();
-    const qsizetype end = ascii.indexOf(';');
+    const qsizetype end = ascii.indexOf(';', start);
     if (end < 0 || end > lineEnd) {
-        header.status = Status::failure(
+        result.status = Status::failure(
             QStringLiteral("The %%HP: header on the first line does not end with ';'"));
-        return header;
+        return result;
     }
-    const QByteArray fields = ascii.mid(HeaderStart.size(), end - HeaderStart.size());
+    const QByteArray fields = ascii.mid(start + HeaderStart.size(), end - start - HeaderStart.size());
     const qsizetype t = fields.indexOf("T(");
     if (t >= 0) {
         const qsizetype close = fields.indexOf(')', t);
         const QByteArray value = close < 0 ? QByteArray() : fields.mid(t + 2, close - t - 2);
         if (value.size() != 1 || value.at(0) < '0' || value.at(0) > '3') {
             const QByteArray field = close < 0 ? fields.mid(t) : fields.mid(t, close - t + 1);
-            header.status = Status::failure(
+            result.status = Status::failure(
                 QStringLiteral(
                     "The %%HP: header has the translation mode %1; the calculator knows T(0) to T(3)")
                     .arg(QString::fromLatin1(field)));
-            return header;
+            return result;
         }
-        header.mode = TranslationMode(value.at(0) - '0');
+        result.header.mode = TranslationMode(value.at(0) - '0');
     }
+    result.present = true;
+    result.header.fields = ascii.mid(start, end + 1 - start);
     // The header goes with blanks after it and the one line break ending it.
     qsizetype body = end + 1;
     while (body < ascii.size() && (ascii.at(body) == ' ' || ascii.at(body) == '\t'))
         ++body;
+    result.header.blanks = ascii.mid(end + 1, body - end - 1);
+    result.header.lineBreak = true;
     if (ascii.mid(body, 2) == "\r\n")
         body += 2;
     else if (body < ascii.size() && (ascii.at(body) == '\n' || ascii.at(body) == '\r'))
         ++body;
-    header.bodyStart = body;
-    return header;
+    else
+        result.header.lineBreak = false;
+    result.bodyStart = body;
+    return result;
+}
+
+// Whether a backslash written before the text from position on would be read
+// as the start of an escape, in a mode that translates.
+bool startsEscape(TranslationMode mode, const QByteArray &text, qsizetype position)
+{
+    if (position >= text.size())
+        return false;
+    const char next = text.at(position);
+    // These are written with a backslash of their own.
+    if (next == Backslash || translates(mode, quint8(next)))
+        return true;
+    if (position + 1 < text.size()) {
+        const std::optional<quint8> code = codeOfDigraph(next, text.at(position + 1));
+        if (code && translates(mode, *code))
+            return true;
+    }
+    return readsDecimal(mode, threeDigits(text, position));
+}
+
+// Line 1 is the header's, when there is one.
+int lineOf(const QByteArray &ascii, qsizetype position)
+{
+    return int(ascii.left(position).count('\n')) + 1;
 }
 
 } // namespace
@@ -129,16 +188,23 @@ std::optional<QByteArray> digraphOf(quint8 code)
     return std::nullopt;
 }
 
+bool startsWithAsciiHeader(const QByteArray &bytes)
+{
+    return headerStart(bytes) >= 0;
+}
+
 AsciiTranslation translateFromAscii(const QByteArray &ascii)
 {
     const Header header = readHeader(ascii);
     if (!header.status.isOk())
-        return {ascii, header.status};
-    const bool escapes = header.mode == TranslationMode::Codes128To159
-        || header.mode == TranslationMode::Codes128To255;
+        return {ascii, header.status, std::nullopt};
+    const TranslationMode mode = header.header.mode;
+    const bool escapes = mode == TranslationMode::Codes128To159 || mode == TranslationMode::Codes128To255;
 
     QByteArray text;
     text.reserve(ascii.size() - header.bodyStart);
+    bool doubledBackslash = false;
+    bool loneBackslash = false;
     qsizetype i = header.bodyStart;
     while (i < ascii.size()) {
         const char ch = ascii.at(i);
@@ -150,39 +216,72 @@ AsciiTranslation translateFromAscii(const QByteArray &ascii)
         const qsizetype left = ascii.size() - i - 1; // characters after the backslash
         if (left >= 1 && ascii.at(i + 1) == Backslash) {
             text += Backslash;
+            doubledBackslash = true;
             i += 2;
             continue;
         }
         if (left >= 2) {
             const std::optional<quint8> code = codeOfDigraph(ascii.at(i + 1), ascii.at(i + 2));
-            if (code && translates(header.mode, *code)) {
+            if (code && translates(mode, *code)) {
                 text += char(*code);
                 i += 3;
                 continue;
             }
         }
         const int code = threeDigits(ascii, i + 1);
-        if (translates(header.mode, code)) {
-            text += char(code);
+        if (readsDecimal(mode, code)) {
+            if (code == Nul)
+                return {ascii,
+                        Status::failure(QStringLiteral("Line %1 holds \\000, a NUL that would end the "
+                                                       "text; nothing was translated")
+                                            .arg(lineOf(ascii, i))),
+                        std::nullopt};
+            if (code == CarriageReturn)
+                return {ascii,
+                        Status::failure(QStringLiteral("Line %1 holds \\013, a carriage return that "
+                                                       "a line here cannot hold (lines end in CR LF); "
+                                                       "nothing was translated")
+                                            .arg(lineOf(ascii, i))),
+                        std::nullopt};
+            // The calculator's line end is LF alone; here lines end in CR LF.
+            if (code == LineFeed)
+                text += "\r\n";
+            else
+                text += char(code);
             i += 4;
             continue;
         }
         // Not an escape of this mode: the backslash stays, and so does what follows.
         text += ch;
+        loneBackslash = true;
         ++i;
     }
-    return {text, Status::ok()};
+    std::optional<AsciiHeader> own = header.present ? std::optional(header.header) : std::nullopt;
+    if (own)
+        own->singleBackslashes = loneBackslash && !doubledBackslash;
+    return {text, Status::ok(), own};
 }
 
-QByteArray translateToAscii(const QByteArray &text)
+QByteArray translateToAscii(const QByteArray &text, const AsciiHeader &header)
 {
-    QByteArray ascii = Mode3Header;
-    ascii.reserve(Mode3Header.size() + text.size() * 2);
-    for (const char ch : text) {
+    QByteArray ascii = header.fields + header.blanks;
+    // Blanks or a line break at the start of the text would be read as the
+    // header's own: the header then takes a line of its own.
+    const bool blankFirst = !text.isEmpty() && QByteArrayView(" \t\r\n").contains(text.at(0));
+    if (header.lineBreak || blankFirst)
+        ascii += "\r\n";
+    const bool escapes = header.mode == TranslationMode::Codes128To159
+        || header.mode == TranslationMode::Codes128To255;
+    if (!escapes)
+        return ascii + text;
+    ascii.reserve(ascii.size() + text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char ch = text.at(i);
         const auto code = quint8(ch);
         if (ch == Backslash) {
-            ascii += "\\\\";
-        } else if (code >= 128) {
+            const bool alone = header.singleBackslashes && !startsEscape(header.mode, text, i + 1);
+            ascii += alone ? "\\" : "\\\\";
+        } else if (translates(header.mode, code)) {
             ascii += Backslash;
             const std::optional<QByteArray> digraph = digraphOf(code);
             ascii += digraph ? *digraph : QByteArray::number(code);

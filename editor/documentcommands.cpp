@@ -1,11 +1,14 @@
 #include "documentcommands.h"
 
-#include "calcfont.h"
 #include "calctextedit.h"
 #include "document.h"
+#include "paths.h"
+#include "shortcutkeys.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
@@ -29,6 +32,34 @@ void cascadeNewWindow(QMdiArea *area, QMdiSubWindow *window)
                         client.height() - stagger * step);
 }
 
+// The window menu Qt gives a sub-window closes it with the platform's close
+// keys, here Ctrl+W. Ctrl and Ctrl+Shift with a letter or digit are the
+// user's shortcut keys: they must reach the editor, whatever a menu claims.
+// The window closes with Ctrl+F4, as an editor window does on the platform
+// the program comes from.
+void leaveShortCutKeysToEditor(QMdiSubWindow *window)
+{
+    QMenu *menu = window->systemMenu();
+    if (!menu)
+        return;
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction *action : menu->actions()) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        if (keys.isEmpty())
+            continue;
+        QList<QKeySequence> kept;
+        if (keys == closeKeys)
+            kept.append(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        for (const QKeySequence &key : keys) {
+            if (!kept.contains(key)
+                && (key.count() != 1 || ShortCutIndex(key[0].key(), key[0].keyboardModifiers()) == 0))
+                kept.append(key);
+        }
+        if (kept != keys)
+            action->setShortcuts(kept);
+    }
+}
+
 FileDialogRequest openDialogRequest()
 {
     FileDialogRequest request;
@@ -41,14 +72,19 @@ FileDialogRequest openDialogRequest()
     return request;
 }
 
+// The filter of the Save As dialog that saves in ASCII transfer form; the
+// others save calculator text.
+constexpr int AsciiFormFilter = 1;
+
 FileDialogRequest saveDialogRequest()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
-    request.filter = QStringLiteral("Tarvik files|*.hp;*.tvk|Text files|*.txt;*.doc;*.bat;*.me;*.1st|"
-                                    "All files|*.*");
+    request.filter = QStringLiteral("Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|"
+                                    "Text files|*.txt;*.doc;*.bat;*.me;*.1st|All files|*.*");
     request.defaultExtension = QStringLiteral("hp");
     request.confirmOverwrite = true;
+    request.extensionFollowsFilter = true;
     return request;
 }
 
@@ -81,9 +117,9 @@ DocumentCommands::DocumentCommands(DocumentFrame frame, QObject *parent)
 TChildEditForm *DocumentCommands::NewFileClick()
 {
     auto *editor = new TChildEditForm(*this, m_frame.expansion());
-    editor->Memo1->setFont(calculatorFont(12));
+    editor->setView(m_view);
     connect(editor->Memo1, &CalcTextEdit::growthRefused, this, [this] {
-        dialogs().beep(0);
+        dialogs().beep(BeepKind::Plain);
         if (m_frame.setStatusText)
             m_frame.setStatusText(
                 QStringLiteral("The text cannot grow beyond %1 bytes, the most a file may hold")
@@ -91,6 +127,7 @@ TChildEditForm *DocumentCommands::NewFileClick()
     });
     QMdiSubWindow *window = m_frame.mdiArea->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    leaveShortCutKeysToEditor(window);
     cascadeNewWindow(m_frame.mdiArea, window);
     window->show();
     m_frame.mdiArea->setActiveSubWindow(window);
@@ -103,9 +140,17 @@ TChildEditForm *DocumentCommands::NewFileClick()
 Status DocumentCommands::OpenFile(const QString &fileName)
 {
     TChildEditForm *editor = NewFileClick();
+    const AsciiFiles asciiFiles = !m_frame.asciiFilesAsText || m_frame.asciiFilesAsText()
+        ? AsciiFiles::AsText
+        : AsciiFiles::AsTheyStand;
     QString error;
-    if (!editor->loadFile(fileName, &error))
+    QString note;
+    if (!editor->loadFile(fileName, asciiFiles, &error, &note))
         return Status::failure(error);
+    if (!note.isEmpty())
+        showWarningBox(dialogs(), note);
+    if (m_frame.fileUsed)
+        m_frame.fileUsed(fileName);
     return Status::ok();
 }
 
@@ -147,16 +192,49 @@ void DocumentCommands::CloseFileClick()
         m_frame.lastEditorClosed();
 }
 
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
+}
+
 SaveOutcome DocumentCommands::saveEditor(TChildEditForm &editor)
 {
     if (editor.FileName.isEmpty())
         return saveEditorAs(editor);
-    const Status written = writeDocument(editor.FileName, editor.Memo1->calculatorBytes());
+    const SaveOutcome written = writeEditor(editor, editor.FileName, editor.savesAsAscii());
+    if (written == SaveOutcome::Saved)
+        editor.setModified(false);
+    return written;
+}
+
+SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString &fileName, bool asciiForm)
+{
+    // A text past the limit opens nowhere again, in neither form; loading
+    // one whose lines ended in LF alone or CR alone can make it so.
+    const qsizetype textBytes = editor.Memo1->calculatorBytes().size();
+    if (textBytes > MaxDocumentBytes
+        && !askYesNo(dialogs(),
+                     QStringLiteral("The text holds %1 bytes with CR LF line ends, more than the %2 "
+                                    "bytes a file may hold to be opened again. Save %3 all the same?")
+                         .arg(textBytes)
+                         .arg(MaxDocumentBytes)
+                         .arg(fileNameWithoutDirectory(fileName))))
+        return SaveOutcome::Cancelled;
+    const QByteArray bytes = editor.fileBytes(asciiForm);
+    if (asciiForm && bytes.size() > MaxAsciiFileBytes && textBytes <= MaxDocumentBytes
+        && !askYesNo(dialogs(),
+                     QStringLiteral("The file would hold %1 bytes, more than the %2 bytes a file in "
+                                    "ASCII form may hold to be opened again. Save %3 all the same?")
+                         .arg(bytes.size())
+                         .arg(MaxAsciiFileBytes)
+                         .arg(fileNameWithoutDirectory(fileName))))
+        return SaveOutcome::Cancelled;
+    const Status written = writeDocument(fileName, bytes);
     if (!written.isOk()) {
         showErrorBox(dialogs(), written.errorText());
         return SaveOutcome::Failed;
     }
-    editor.setModified(false);
     return SaveOutcome::Saved;
 }
 
@@ -164,17 +242,22 @@ SaveOutcome DocumentCommands::saveEditorAs(TChildEditForm &editor)
 {
     StatusDuringDialog status(m_frame, QStringLiteral("Saving a file with a new name"));
     SaveDialog.setInitialDirectory(m_frame.defaultDirectory());
-    const std::optional<QString> fileName = SaveDialog.execute(dialogs());
-    if (!fileName) {
+    // The dialog offers the form the window saves in now.
+    SaveDialog.setFilterIndex(editor.savesAsAscii() ? AsciiFormFilter : 0);
+    const std::optional<FileChoice> choice = SaveDialog.executeChoice(dialogs());
+    if (!choice) {
         status.restore();
         return SaveOutcome::Cancelled;
     }
-    const Status written = writeDocument(*fileName, editor.Memo1->calculatorBytes());
-    if (!written.isOk()) {
-        showErrorBox(dialogs(), written.errorText());
-        return SaveOutcome::Failed;
-    }
-    editor.boundTo(*fileName);
+    const bool asciiForm = choice->filterIndex == AsciiFormFilter;
+    const SaveOutcome written = writeEditor(editor, choice->fileName, asciiForm);
+    if (written == SaveOutcome::Cancelled)
+        status.restore();
+    if (written != SaveOutcome::Saved)
+        return written;
+    editor.boundTo(choice->fileName, asciiForm);
+    if (m_frame.fileUsed)
+        m_frame.fileUsed(choice->fileName);
     status.restore();
     return SaveOutcome::Saved;
 }
@@ -189,6 +272,13 @@ bool DocumentCommands::closeAllEditors()
     for (TChildEditForm *editor : windows)
         editor->closeAsAgreed();
     return true;
+}
+
+void DocumentCommands::setView(const ViewSettings &view)
+{
+    m_view = view;
+    for (TChildEditForm *editor : editors())
+        editor->setView(view);
 }
 
 TChildEditForm *DocumentCommands::activeEditor() const

@@ -2,7 +2,6 @@
 
 #include "safefile.h"
 
-#include <QFile>
 
 namespace {
 
@@ -60,22 +59,25 @@ ShortCutTable ShortCutTable::fromFileBytes(const QByteArray &bytes)
 void ShortCutTable::LoadShortCuts(const QString &programDir)
 {
     const QString path = shortCutFilePath(programDir);
-    QFile file(path);
-    if (!file.exists()) {
+    if (!fileExists(path)) {
         *this = ShortCutTable();
-        // No shortcut file failure is ever reported.
-        (void)replaceFileContents(path, toFileBytes());
+        // No shortcut file failure is ever reported here; a refused link is
+        // told when the dialog first saves.
+        (void)replaceOwnFile(path, toFileBytes());
         return;
     }
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.read(FileSize);
-    *this = fromFileBytes(bytes);
+    // A FIFO or a device in its place reads as a file that cannot be read,
+    // at once; bytes past the 72 records do not count.
+    *this = fromFileBytes(readOwnFile(path, FileSize).bytes);
 }
 
-void ShortCutTable::SaveShortCuts(const QString &programDir) const
+Status ShortCutTable::SaveShortCuts(const QString &programDir) const
 {
-    (void)replaceFileContents(shortCutFilePath(programDir), toFileBytes());
+    const QString path = shortCutFilePath(programDir);
+    const Status written = replaceOwnFile(path, toFileBytes());
+    if (written.isOk() || written.errorText().isEmpty())
+        return Status::ok();
+    return Status::failure(QStringLiteral("Unable to write to %1: %2").arg(path, written.errorText()));
 }
 
 QString shortCutFilePath(const QString &programDir)

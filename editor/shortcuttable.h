@@ -2,6 +2,7 @@
 #define TARVIK_SHORTCUTTABLE_H
 
 #include "shortcutkeys.h"
+#include "status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,8 +40,10 @@ public:
     void LoadShortCuts(const QString &programDir);
     // Writes the whole table to the shortcut file. A file that cannot be
     // written (marked read-only, a missing directory) stays as it was; the
-    // failure is silent and the table is unaffected.
-    void SaveShortCuts(const QString &programDir) const;
+    // failure is silent and the table is unaffected. Only a file refused
+    // because another user could have put it there (see ownFileRefusal)
+    // fails, with "Unable to write to <path>: <reason>".
+    Status SaveShortCuts(const QString &programDir) const;
 
 private:
     std::array<QByteArray, ShortCutCount> m_entries;

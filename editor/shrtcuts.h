@@ -66,9 +66,13 @@ private:
     void DoneButtonClick();
     void ShortCutsListBoxClick();
     void ShortCutsListBoxDrawItem(QPainter *painter, const QStyleOptionViewItem &option, int line) const;
+    // The size of a list line: tall enough for both fonts, wide enough for
+    // the longest text, in pixels.
+    QSize listLineSize() const;
     void RefreshShortCutList();
 
     const QString m_programDir;
+    bool m_refusalShown = false; // a refused shortcut file was told of
     UserDialogs &m_dialogs;
     ShortCutTable m_table;
     ShortCutExpansion m_expansion{m_table};

@@ -48,7 +48,7 @@ void setHint(QWidget *widget, const QString &hint)
 } // namespace
 
 TCapturePrinter::TCapturePrinter(SerialLine &port, UserDialogs &dialogs, QWidget *parent)
-    : LinkDialog(parent),
+    : LinkDialog(port, dialogs, parent),
       PrintSaveDialog(FileDialog::Kind::Save, printSaveRequest()),
       m_port(port),
       m_dialogs(dialogs)
@@ -95,26 +95,23 @@ TCapturePrinter::TCapturePrinter(SerialLine &port, UserDialogs &dialogs, QWidget
     connect(Timer1, &QTimer::timeout, this, &TCapturePrinter::Timer1Timer);
 }
 
-void TCapturePrinter::FormActivate()
+void TCapturePrinter::FormShow()
 {
-    // The open empties the receive queue, so every showing starts afresh.
-    const Status opened = m_port.InitComPort();
-    if (!opened.isOk()) {
-        showPlainBox(m_dialogs, opened);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    } else {
-        m_lineLost = connect(&m_port, &SerialLine::lineLost, this, &TCapturePrinter::lineLost);
-    }
-    Timer1->start();
     m_poll.reset();
     hideGauge();
+}
+
+void TCapturePrinter::FormActivate()
+{
+    // The open has emptied the receive queue, so every showing starts afresh.
+    m_lineLost = connect(&m_port, &SerialLine::lineLost, this, &TCapturePrinter::lineLost);
+    Timer1->start();
 }
 
 void TCapturePrinter::FormDeactivate()
 {
     Timer1->stop();
     disconnect(m_lineLost);
-    showPlainBox(m_dialogs, m_port.CloseComPort());
 }
 
 void TCapturePrinter::Timer1Timer()
@@ -152,7 +149,7 @@ void TCapturePrinter::DecodeCapture()
     setCursor(Qt::WaitCursor);
     QByteArray stream(ScreenPrintBytes, '\0');
     if (m_port.ReadComm(stream.data(), ScreenPrintBytes) != ScreenPrintBytes) {
-        m_dialogs.beep(1);
+        m_dialogs.beep(BeepKind::Short);
     } else {
         m_picture = decodeScreenPrint(stream);
         Image1->setPixmap(QPixmap::fromImage(picture()));

@@ -38,7 +38,8 @@ public:
     QTimer *Timer1 = nullptr;
     FileDialog PrintSaveDialog;
 
-    // The dialog's opening and closing: they open and close the port.
+    // The dialog's showing, then the port opened, and the port about to close.
+    void FormShow() override;
     void FormActivate() override;
     void FormDeactivate() override;
     // The poll of the receive queue, every 500 ms while the dialog is up.

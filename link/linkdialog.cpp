@@ -1,14 +1,18 @@
 #include "linkdialog.h"
 
+#include "serialline.h"
 #include "statustext.h"
+#include "userdialogs.h"
 
 #include <QHideEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRect>
 #include <QShowEvent>
 
-LinkDialog::LinkDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+LinkDialog::LinkDialog(SerialLine &port, UserDialogs &dialogs, QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), m_port(port), m_dialogs(dialogs)
 {
 }
 
@@ -38,17 +42,30 @@ void LinkDialog::reject()
 void LinkDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && !m_active) {
-        m_active = true;
-        FormActivate();
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+    const Status opened = m_port.InitComPort();
+    if (!opened.isOk()) {
+        showPlainBox(m_dialogs, opened);
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
     }
+    m_active = true;
+    FormActivate();
 }
 
 void LinkDialog::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    if (!event->spontaneous() && m_active) {
+    if (event->spontaneous() || !m_shown)
+        return;
+    m_shown = false;
+    if (m_active) {
         m_active = false;
         FormDeactivate();
     }
+    // Also after a failed open, whose close fails as well and says so.
+    showPlainBox(m_dialogs, m_port.CloseComPort());
 }

@@ -6,27 +6,38 @@
 class QLabel;
 class QPushButton;
 class QRect;
+class SerialLine;
 class StatusText;
+class UserDialogs;
 
 // What the dialogs on the serial line share: the line is theirs while they
 // are up. The program's own show and hide (not the window system's minimise
-// and restore) run FormActivate and FormDeactivate once each, and a dialog
-// may keep its Close button's say over closing: reject() is refused while
-// that button is disabled, so neither Esc nor the title bar ends a transfer.
+// and restore) open and close the port, once each. A port that does not
+// open is told in its box and the dialog goes again at once; only an open
+// port runs FormActivate, and FormDeactivate before the port closes. A
+// dialog may keep its Close button's say over closing: reject() is refused
+// while that button is disabled, so neither Esc nor the title bar ends a
+// transfer.
 class LinkDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LinkDialog(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    LinkDialog(SerialLine &port, UserDialogs &dialogs, QWidget *parent = nullptr,
+               Qt::WindowFlags flags = {});
 
     void reject() override;
 
 protected:
-    // The dialog's opening and closing: they open and close the port.
+    // At every showing, before the port opens: what an earlier showing left
+    // is cleared here, also when the port fails to open now.
+    virtual void FormShow() {}
+    // The port has opened, and is about to close.
     virtual void FormActivate() = 0;
     virtual void FormDeactivate() = 0;
-    // True from the opening to the closing.
+    // True from the opening of the port until FormDeactivate.
     bool isActive() const { return m_active; }
+    SerialLine &port() const { return m_port; }
+    UserDialogs &dialogs() const { return m_dialogs; }
     // Closing is refused while close is disabled.
     void closeOnlyBy(QPushButton *close) { m_close = close; }
 
@@ -41,6 +52,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    SerialLine &m_port;
+    UserDialogs &m_dialogs;
+    bool m_shown = false;
     bool m_active = false;
     QPushButton *m_close = nullptr;
 };

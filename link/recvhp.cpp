@@ -1,9 +1,6 @@
 #include "recvhp.h"
 
-#include "calctextedit.h"
-#include "documentcommands.h"
 #include "formbutton.h"
-#include "receivedobject.h"
 #include "serialline.h"
 #include "statustext.h"
 #include "userdialogs.h"
@@ -23,7 +20,7 @@ constexpr int ClientHeight = 117;
 } // namespace
 
 TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *parent)
-    : LinkDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : LinkDialog(port, dialogs, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_port(port),
       m_dialogs(dialogs)
 {
@@ -36,10 +33,10 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 42, ClientWidth - 32, Label1->height());
 
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), true,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), true,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while blocks are coming in (Close is disabled then).
     closeOnlyBy(CloseButton);
@@ -83,7 +80,7 @@ void TReceiveFromHP::TimerProc()
     ProgressLabel->present();
 }
 
-void TReceiveFromHP::FormActivate()
+void TReceiveFromHP::FormShow()
 {
     // Nothing of an earlier showing counts, also when the port fails now.
     m_receiver.reset();
@@ -92,12 +89,10 @@ void TReceiveFromHP::FormActivate()
     CloseButton->setDefault(false);
     CloseButton->setEnabled(true);
     AbortButton->setEnabled(false);
-    const Status opened = m_port.InitComPort();
-    if (!opened.isOk()) {
-        showPlainBox(m_dialogs, opened);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return;
-    }
+}
+
+void TReceiveFromHP::FormActivate()
+{
     m_bytesConnection = connect(&m_port, &SerialLine::bytesArrived, this, &TReceiveFromHP::runStep);
     // The loss can be noticed inside a write, in the middle of a step; the
     // transfer is ended after that step.
@@ -125,7 +120,6 @@ void TReceiveFromHP::FormDeactivate()
     holdPaint(false);
     disconnect(m_bytesConnection);
     disconnect(m_lostConnection);
-    showPlainBox(m_dialogs, m_port.CloseComPort());
 }
 
 void TReceiveFromHP::runStep()
@@ -167,8 +161,9 @@ void TReceiveFromHP::progress(quint32 blocks, qint64 bytes)
     showProgress(blocks, bytes);
 }
 
-void TReceiveFromHP::ended(XModemReceiveState state)
+void TReceiveFromHP::transferEnded(const TransferOutcome &outcome)
 {
+    const XModemReceiveState state = m_receiver.state();
     ReceiveTimer->stop();
     AbortButton->setEnabled(false);
     CloseButton->setEnabled(true);
@@ -176,7 +171,7 @@ void TReceiveFromHP::ended(XModemReceiveState state)
     QString warning;
     switch (state) {
     case XModemReceiveState::Received:
-        status = QStringLiteral("Success - %1 cps").arg(m_receiver.outcome().charactersPerSecond);
+        status = QStringLiteral("Success - %1 cps").arg(outcome.charactersPerSecond);
         CloseButton->setDefault(true);
         CloseButton->setFocus();
         break;
@@ -191,6 +186,10 @@ void TReceiveFromHP::ended(XModemReceiveState state)
         status = QStringLiteral("Line lost");
         warning = receiveFailureText(state);
         break;
+    case XModemReceiveState::Incomplete:
+        status = QStringLiteral("Incomplete object");
+        warning = receiveFailureText(state);
+        break;
     default:
         warning = receiveFailureText(state);
         break;
@@ -199,55 +198,10 @@ void TReceiveFromHP::ended(XModemReceiveState state)
     holdPaint(false);
     if (state == XModemReceiveState::Received) {
         for (int i = 0; i < 3; ++i)
-            m_dialogs.beep(PlainBeep);
+            m_dialogs.beep(BeepKind::Plain);
     } else if (!warning.isEmpty() && isActive()) {
         if (state == XModemReceiveState::TimedOut)
-            m_dialogs.beep(ExclamationBeep);
+            m_dialogs.beep(BeepKind::Exclamation);
         showWarningBox(m_dialogs, warning, this);
     }
-}
-
-void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
-                        const QString &saveDirectory)
-{
-    const ReceivedObject object = decodeReceivedObject(bytes);
-    QString question;
-    if (object.isString) {
-        const DocumentReadResult text = receivedEditorText(object);
-        if (text.status.isOk()) {
-            TChildEditForm *editor = documents.NewFileClick();
-            editor->Memo1->setCalculatorBytes(text.text);
-            editor->setModified(true);
-            return;
-        }
-        question = QStringLiteral("Received %1: %2.\nSave it to a file?")
-                       .arg(describeReceivedObject(object), text.status.errorText());
-    } else {
-        question = QStringLiteral(
-                       "Received %1.\nOnly a string opens in an editor window. Save it to a file?")
-                       .arg(describeReceivedObject(object));
-    }
-    if (!askYesNo(dialogs, question))
-        return;
-    FileDialogRequest request;
-    request.title = QStringLiteral("Save received object");
-    request.filter = QStringLiteral("Tarvik files|*.hp|All files|*.*");
-    request.defaultExtension = QStringLiteral("hp");
-    request.initialDirectory = saveDirectory;
-    request.confirmOverwrite = true;
-    const std::optional<QString> fileName = dialogs.saveFileName(request);
-    if (!fileName)
-        return;
-    const Status written = writeDocument(*fileName, bytes);
-    if (!written.isOk())
-        showErrorBox(dialogs, written.errorText());
-}
-
-void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDialogs &dialogs,
-                     const QString &saveDirectory)
-{
-    dialog.exec();
-    if (dialog.xmodem().state() != XModemReceiveState::Received)
-        return;
-    openReceivedObject(dialog.takeReceived(), documents, dialogs, saveDirectory);
 }

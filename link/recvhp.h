@@ -9,7 +9,6 @@
 #include <QMetaObject>
 #include <QString>
 
-class DocumentCommands;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -21,7 +20,7 @@ class UserDialogs;
 // that the user opens it and then starts XSEND on the calculator. A step
 // runs when bytes arrive and at every tick, so the dialog sleeps while it
 // waits for the calculator.
-class TReceiveFromHP : public LinkDialog, private XModemLine, private XModemReceiveEffects
+class TReceiveFromHP : public LinkDialog, private XModemLine, private TransferReport
 {
     Q_OBJECT
 public:
@@ -47,6 +46,7 @@ public slots:
     void TimerProc();
 
 private:
+    void FormShow() override;
     void FormActivate() override;
     void FormDeactivate() override;
     void runStep();
@@ -56,7 +56,8 @@ private:
     void writeBytes(const QByteArray &bytes) override;
     int readByte(char &byte) override;
     void progress(quint32 blocks, qint64 bytes) override;
-    void ended(XModemReceiveState state) override;
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &outcome) override;
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;
@@ -65,17 +66,5 @@ private:
     QMetaObject::Connection m_bytesConnection;
     QMetaObject::Connection m_lostConnection;
 };
-
-// What to do with a received object: a string's text opens in a new editor
-// window ("New File", modified); anything else is described to the user and
-// offered for saving, byte for byte, in a file chosen in the save dialog
-// (starting in saveDirectory).
-void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
-                        const QString &saveDirectory);
-
-// The command "Receive from HP": shows the dialog modally and, after a
-// successful transfer, opens what came as above.
-void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDialogs &dialogs,
-                     const QString &saveDirectory);
 
 #endif

@@ -7,7 +7,6 @@
 #include "transferimage.h"
 #include "userdialogs.h"
 
-#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -19,23 +18,20 @@ namespace {
 constexpr int ClientWidth = 344;
 constexpr int ClientHeight = 117;
 
-// How long steps may follow each other, answers included, before the
-// event loop has a turn.
-constexpr int StepRunMilliseconds = 10;
-
 } // namespace
 
-TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &programDir, QWidget *parent)
-    : LinkDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &transferFolder,
+                     QWidget *parent)
+    : LinkDialog(port, dialogs, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_port(port),
       m_dialogs(dialogs),
-      m_programDir(programDir)
+      m_transferFolder(transferFolder)
 {
     setObjectName(QStringLiteral("SendToHP"));
     setWindowTitle(QStringLiteral("Send file to HP"));
     setFixedSize(ClientWidth, ClientHeight);
 
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), true,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while a transfer runs (Close is disabled then).
     closeOnlyBy(CloseButton);
@@ -43,9 +39,9 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
     BaudRateTimer->setObjectName(QStringLiteral("BaudRateTimer"));
     BaudRateTimer->setInterval(TickMilliseconds);
     BaudRateTimer->setTimerType(Qt::PreciseTimer);
-    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), buttonPlace(16), false,
+    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), buttonPlace(16), true,
                             QStyle::SP_ArrowRight);
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), true,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
 
@@ -70,14 +66,13 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &prog
 
 void TSendToHP::SendButtonClick()
 {
-    m_sender.SendButtonClick();
+    m_sender.start();
     m_step.queue();
 }
 
 void TSendToHP::AbortButtonClick()
 {
-    m_sender.AbortButtonClick();
-    m_step.queue();
+    m_sender.abort();
 }
 
 void TSendToHP::CloseButtonClick()
@@ -87,28 +82,19 @@ void TSendToHP::CloseButtonClick()
 
 void TSendToHP::TimerProc()
 {
-    m_sender.TimerProc();
+    m_sender.tick();
     runSteps();
     presentProgress();
 }
 
 void TSendToHP::FormActivate()
 {
-    const Status opened = m_port.InitComPort();
-    if (!opened.isOk()) {
-        showPlainBox(m_dialogs, opened);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    }
     StatusLabel->setText(QString());
-    const TransferImage image = readTransferImage(m_programDir);
+    const TransferImage image = readTransferImage(m_transferFolder);
     m_sender.setImage(image);
     m_view.lineOpened();
     Gauge1->setMaximum(int(image.BlockCount));
     m_bytesConnection = connect(&m_port, &SerialLine::bytesArrived, this, &TSendToHP::runSteps);
-    m_answerDueConnection = connect(&m_port, &SerialLine::answerDue, this, [this] {
-        if (isActive() && m_port.awaitAnswer())
-            runSteps();
-    });
     // The loss can be noticed inside a write, in the middle of a step; the
     // transfer is ended after that step.
     m_lostConnection = connect(
@@ -116,8 +102,8 @@ void TSendToHP::FormActivate()
         [this] {
             if (!isActive())
                 return;
-            if (m_sender.sending())
-                m_sender.LineLost();
+            if (m_sender.running())
+                m_sender.lineLost();
             else
                 m_view.lineLostWhileIdle();
         },
@@ -127,36 +113,42 @@ void TSendToHP::FormActivate()
 void TSendToHP::FormDeactivate()
 {
     disconnect(m_bytesConnection);
-    disconnect(m_answerDueConnection);
     disconnect(m_lostConnection);
     m_sender.releaseImage();
-    showPlainBox(m_dialogs, m_port.CloseComPort());
 }
 
 void TSendToHP::runSteps()
 {
     // Each step follows the one before at once while they get somewhere, so
-    // the block after an ACK goes out without a pass of the event loop.
-    // After a write the line may wait briefly for a quick receiver's answer
-    // and the run goes on with it; otherwise the answer comes with the next
-    // bytes, or is waited for when the line says it is due. When bytes are
-    // already waiting (a receiver pouring answers in), or the run has gone
-    // on for a while, the event loop gets its turn before the next step, so
-    // Abort, the tick and painting do too.
-    const QDeadlineTimer turnEnds(StepRunMilliseconds, Qt::PreciseTimer);
+    // the block after an ACK goes out without a pass of the event loop. A
+    // write ends the run: its answer comes with the next bytes. When bytes
+    // are already waiting then (a receiver pouring answers in), the next
+    // step is queued, so Abort, the tick and painting get their turn first.
     while (isActive()) {
         m_wrote = false;
-        if (!m_sender.IdleProc())
+        if (!IdleProc())
             return;
-        if (!m_wrote)
-            continue;
-        if (m_port.bytesWaiting() > 0) {
-            m_step.queue();
+        if (m_wrote) {
+            if (m_port.bytesWaiting() > 0)
+                m_step.queue();
             return;
         }
-        if (turnEnds.hasExpired() || !m_port.awaitAnswer())
-            return;
     }
+}
+
+bool TSendToHP::IdleProc()
+{
+    return m_sender.pollLine();
+}
+
+void TSendToHP::showBadResponseBox()
+{
+    if (m_sender.state() != XModemState::ssBadResponse)
+        return;
+    presentProgress();
+    showWarningBox(m_dialogs, m_pendingWarning, this);
+    m_sender.badResponseSeen();
+    runSteps();
 }
 
 void TSendToHP::presentProgress()
@@ -220,18 +212,26 @@ void TSendToHP::showWarning(const QString &text)
     showWarningBox(m_dialogs, text, this);
 }
 
-void TSendToHP::beep(unsigned type)
+void TSendToHP::showWarningThenResume(const QString &text)
 {
-    m_dialogs.beep(type);
+    // The box comes up from the event loop, not from inside the sender, which
+    // stands still until the user has closed it.
+    m_pendingWarning = text;
+    m_boxStep.queue();
+}
+
+void TSendToHP::beep(BeepKind kind)
+{
+    m_dialogs.beep(kind);
 }
 
 void SendToHP48(TSendToHP &dialog, const QByteArray &editorText, UserDialogs &dialogs)
 {
-    const Status written = WriteTransferFile(dialog.programDir(), editorText);
+    const Status written = WriteTransferFile(dialog.transferFolder(), editorText);
     if (!written.isOk()) {
         showErrorBox(dialogs, written.errorText());
         return;
     }
     dialog.exec();
-    DeleteTransferFile(dialog.programDir());
+    DeleteTransferFile(dialog.transferFolder());
 }

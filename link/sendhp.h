@@ -21,20 +21,18 @@ class UserDialogs;
 // The send dialog: opens the line while it is up, builds the image from the
 // transfer file and runs the XModem sender. Steps run when bytes arrive and
 // at every tick, one after the other while they get somewhere, so the
-// dialog sleeps while it waits for the calculator. A receiver that answers
-// within a millisecond is waited for busily instead, one that answers at a
-// steady delay from shortly before its answer is due. During a transfer the
+// dialog sleeps while it waits for the calculator. During a transfer the
 // status text and the gauge are painted on the tick and at the end only;
 // their values are current at every moment.
 class TSendToHP : public LinkDialog, private XModemLine, private SendControls
 {
     Q_OBJECT
 public:
-    // programDir ends in a separator; the transfer file lives there.
-    TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &programDir,
+    // transferFolder ends in a separator; the transfer file lives there.
+    TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &transferFolder,
               QWidget *parent = nullptr);
 
-    const QString &programDir() const { return m_programDir; }
+    const QString &transferFolder() const { return m_transferFolder; }
     const XModemSender &xmodem() const { return m_sender; }
 
     QPushButton *CloseButton = nullptr;
@@ -51,12 +49,18 @@ public slots:
     void AbortButtonClick();
     void CloseButtonClick();
     void TimerProc();
+    // One step of the transfer: the next answer taken from the line and what
+    // it leads to. True when a byte was taken, so that the next step should
+    // follow at once; false when the sender waits for a byte, a tick or the
+    // user.
+    bool IdleProc();
 
 private:
     void FormActivate() override;
     void FormDeactivate() override;
     void runSteps();
     void presentProgress();
+    void showBadResponseBox();
 
     void writeBytes(const QByteArray &bytes) override;
     int readByte(char &byte) override;
@@ -67,17 +71,19 @@ private:
     void setTimerEnabled(bool enabled) override;
     void setGaugePosition(quint32 position) override;
     void showWarning(const QString &text) override;
-    void beep(unsigned type) override;
+    void showWarningThenResume(const QString &text) override;
+    void beep(BeepKind kind) override;
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;
-    QString m_programDir;
+    QString m_transferFolder;
     SendView m_view{*this};
     XModemSender m_sender{*this, m_view};
     QueuedStep m_step{this, [this] { runSteps(); }};
+    QueuedStep m_boxStep{this, [this] { showBadResponseBox(); }};
+    QString m_pendingWarning;
     bool m_wrote = false;
     QMetaObject::Connection m_bytesConnection;
-    QMetaObject::Connection m_answerDueConnection;
     QMetaObject::Connection m_lostConnection;
 };
 

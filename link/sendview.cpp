@@ -3,11 +3,13 @@
 void SendView::lineOpened()
 {
     m_lineLost = false;
+    m_succeeded = false;
     m_controls.setSendEnabled(true);
 }
 
 void SendView::transferStarted()
 {
+    m_succeeded = false;
     m_controls.setAbortEnabled(true);
     m_controls.setCloseEnabled(false);
     m_controls.setSendEnabled(false);
@@ -29,7 +31,7 @@ void SendView::activity(XModemActivity activity)
     }
 }
 
-void SendView::blocksAcknowledged(quint32 blocks)
+void SendView::progress(quint32 blocks, qint64)
 {
     m_controls.setGaugePosition(blocks);
 }
@@ -37,22 +39,23 @@ void SendView::blocksAcknowledged(quint32 blocks)
 void SendView::badResponse()
 {
     // The buttons keep their transfer settings until the abort that follows.
-    m_controls.showWarning(QStringLiteral("Bad response received..."));
+    m_controls.showWarningThenResume(QStringLiteral("Bad response received..."));
 }
 
 void SendView::transferEnded(const TransferOutcome &outcome)
 {
     switch (outcome.result) {
     case TransferResult::Success:
+        m_succeeded = true;
         m_controls.setStatus(QStringLiteral("Success - ") + QString::number(outcome.charactersPerSecond)
                              + QStringLiteral(" cps"));
         for (int i = 0; i < 3; ++i)
-            m_controls.beep(PlainBeep);
+            m_controls.beep(BeepKind::Plain);
         showEnded();
         break;
     case TransferResult::TimedOut:
         m_controls.setStatus(QString());
-        m_controls.beep(ExclamationBeep);
+        m_controls.beep(BeepKind::Exclamation);
         m_controls.showWarning(QStringLiteral("TimeOut waiting for receiver..."));
         showEnded();
         break;
@@ -75,7 +78,8 @@ void SendView::lineLostWhileIdle()
 {
     m_lineLost = true;
     showEnded();
-    m_controls.setStatus(QStringLiteral("Line lost"));
+    if (!m_succeeded)
+        m_controls.setStatus(QStringLiteral("Line lost"));
 }
 
 void SendView::showEnded()

@@ -1,6 +1,7 @@
 #ifndef TARVIK_SENDVIEW_H
 #define TARVIK_SENDVIEW_H
 
+#include "userdialogs.h"
 #include "xmodem.h"
 
 #include <QString>
@@ -18,8 +19,11 @@ public:
     virtual void setGaugePosition(quint32 position) = 0;
     // A modal warning box; returns when the user has closed it.
     virtual void showWarning(const QString &text) = 0;
-    // MessageBeep: 0 plain, 0x30 exclamation.
-    virtual void beep(unsigned type) = 0;
+    // A warning box the transfer waits for: shown once the sender's call has
+    // returned; when the user has closed it the sender is told
+    // (XModemSender::badResponseSeen).
+    virtual void showWarningThenResume(const QString &text) = 0;
+    virtual void beep(BeepKind kind) = 0;
 };
 
 // Turns what the XModem sender reports into the send dialog's texts,
@@ -35,12 +39,13 @@ public:
 
     void transferStarted() override;
     void activity(XModemActivity activity) override;
-    void blocksAcknowledged(quint32 blocks) override;
+    void progress(quint32 blocks, qint64 bytes) override;
     void badResponse() override;
     void transferEnded(const TransferOutcome &outcome) override;
 
     // The line went away while no transfer ran: Send stays off until the
-    // line is opened again.
+    // line is opened again. The result of a transfer that succeeded stays
+    // on show: a far end that hangs up once it has everything is no news.
     void lineLostWhileIdle();
 
 private:
@@ -48,6 +53,7 @@ private:
 
     SendControls &m_controls;
     bool m_lineLost = false;
+    bool m_succeeded = false; // the last transfer of this showing succeeded
 };
 
 #endif

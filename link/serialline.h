@@ -1,7 +1,6 @@
 #ifndef TARVIK_SERIALLINE_H
 #define TARVIK_SERIALLINE_H
 
-#include "answerpace.h"
 #include "commdcb.h"
 #include "status.h"
 
@@ -10,12 +9,10 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class ProfileFile;
 class QSerialPort;
-class QSocketNotifier;
 
 // What an open of the line needs to know, read afresh at every open.
 struct SerialLineSettings
@@ -23,7 +20,7 @@ struct SerialLineSettings
     quint8 ComPort = 0;  // 0-3: COM1-COM4
     quint8 BaudRate = 3; // 0-3: 1200, 2400, 4800, 9600
     // The device each port name stands for (for example "/dev/ttyUSB0");
-    // an empty entry means the platform's own device for that port.
+    // an empty entry means /dev/ttyS0 to /dev/ttyS3.
     std::array<QString, 4> devices;
 };
 
@@ -32,7 +29,7 @@ struct SerialLineSettings
 std::array<QString, 4> readPortDevices(const ProfileFile &profile);
 
 // The device a port (0-3: COM1-COM4) stands for: its configured entry, or
-// the platform's own name for that port when the entry is empty.
+// /dev/ttyS0 to /dev/ttyS3 when the entry is empty.
 QString portDevice(const std::array<QString, 4> &devices, int portIndex);
 
 // The one serial line of the program. Only this module talks to the serial
@@ -42,10 +39,10 @@ class SerialLine : public QObject
     Q_OBJECT
 public:
     explicit SerialLine(std::function<SerialLineSettings()> settings, QObject *parent = nullptr);
-    ~SerialLine() override;
 
     // Opens, flushes and configures the configured port (8N1). A failure
-    // carries the text and caption of the box that tells the user.
+    // carries the text and caption of the box that tells the user, and for
+    // a port that would not open the system's reason (errorReason()).
     Status InitComPort();
     // Closes the port; a failure as InitComPort gives it.
     Status CloseComPort();
@@ -62,20 +59,6 @@ public:
     // The number of bytes waiting in the receive queue; 0 while closed.
     int bytesWaiting() const;
 
-    // After a write, looks for the answer in a busy wait bounded by the
-    // window instead of leaving it to the event loop: at once when the far
-    // end answers quickly (see AnswerPace), once answerDue has come when it
-    // answers at a steady delay; called before that, it has answerDue sent
-    // when the answer is due. True when bytes are waiting afterwards; bytes
-    // taken in here are not announced by bytesArrived, the caller reads
-    // them. A hang-up or an I/O error seen here is reported as ever, by
-    // lineLost.
-    bool awaitAnswer();
-    // How long an answer may take to count as quick, and how busy waits
-    // have gone; the pace starts afresh at every open.
-    void setAnswerWindow(std::chrono::microseconds window);
-    const AnswerPace &answerPace() const { return m_pace; }
-
     bool isOpen() const;
     // The port and speed of the last open that got that far, and the device
     // its port name stood for.
@@ -89,9 +72,6 @@ signals:
     // I/O error); the port has been closed. A full output queue or a read
     // that finds nothing is no loss.
     void lineLost();
-    // The answer to the last write is expected shortly: awaitAnswer now
-    // waits for it.
-    void answerDue();
 
 private:
     int OpenComm(int portIndex);
@@ -100,8 +80,6 @@ private:
     int CloseComm();
     void lineTrouble();
     void portFailed();
-    // Arms the timer behind answerDue for `at`, or disarms it.
-    void wakeForAnswer(std::optional<AnswerPace::Clock::time_point> at);
 
     std::function<SerialLineSettings()> m_settings;
     QSerialPort *m_port = nullptr;
@@ -110,12 +88,9 @@ private:
     CommDcb m_dcb;
     std::array<QString, 4> m_devices;
     QString m_lastDevice;
-    AnswerPace m_pace;
-    bool m_busyWaiting = false;
-    // A timer that wakes the event loop when an answer is due (Linux).
-    int m_dueClock = -1;
-    bool m_dueArmed = false;
-    std::unique_ptr<QSocketNotifier> m_dueNotifier;
+    // Why the last open failed, in the words of the device checks or the
+    // system's: "no such device", "in use by PID 1234 (minicom)".
+    QString m_openReason;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "transferimage.h"
 
-#include "document.h"
+#include "privatefolder.h"
+#include "safefile.h"
 
 #include <QFile>
 
@@ -53,26 +54,34 @@ TransferImage BuildTransferImage(const QByteArray &fileBytes)
     return result;
 }
 
-QString transferFilePath(const QString &programDir)
+QString transferFilePath(const QString &folder)
 {
-    return programDir + QLatin1String(TransferFileName);
+    return folder + QLatin1String(TransferFileName);
 }
 
-Status WriteTransferFile(const QString &programDir, const QByteArray &text)
+Status WriteTransferFile(const QString &folder, const QByteArray &text)
 {
     if (const Status fits = checkTransferText(text); !fits.isOk())
         return fits;
-    return writeDocument(transferFilePath(programDir), text);
+    const QString path = transferFilePath(folder);
+    // Made new every time, never through whatever is there: an old one of
+    // ours (a run that was killed) goes first; anything else stays and makes
+    // the creation fail.
+    removeOwnLeftover(path);
+    if (!createFreshFile(path, text))
+        return Status::failure(QStringLiteral("Cannot create file %1").arg(path));
+    return Status::ok();
 }
 
-TransferImage readTransferImage(const QString &programDir)
+TransferImage readTransferImage(const QString &folder)
 {
-    QFile file(transferFilePath(programDir));
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file;
+    const QByteArray bytes = openRegularFileForReading(file, transferFilePath(folder)) ? file.readAll()
+                                                                                       : QByteArray();
     return BuildTransferImage(bytes);
 }
 
-void DeleteTransferFile(const QString &programDir)
+void DeleteTransferFile(const QString &folder)
 {
-    QFile::remove(transferFilePath(programDir));
+    QFile::remove(transferFilePath(folder));
 }

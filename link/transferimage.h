@@ -7,7 +7,7 @@
 #include <QString>
 
 // The file the editor's text travels through on its way to the calculator,
-// in the program's directory.
+// in a folder of the run's own (see PrivateFolder).
 inline constexpr const char *TransferFileName = "temphp.$$$";
 inline constexpr int TransferBlockBytes = 128;
 
@@ -33,19 +33,21 @@ Status checkTransferText(const QByteArray &fileBytes);
 // empty image without blocks, never one whose length field has wrapped.
 TransferImage BuildTransferImage(const QByteArray &fileBytes);
 
-// ProgramDir (ending in a separator) followed by the transfer file's name.
-QString transferFilePath(const QString &programDir);
+// The transfer folder (ending in a separator) followed by the file's name.
+QString transferFilePath(const QString &folder);
 
-// Writes the calculator text (CR LF line ends) to the transfer file,
-// replacing an earlier one; fails with "Cannot create file <path>", or with
-// the text of checkTransferText, writing nothing, for a text too long.
-Status WriteTransferFile(const QString &programDir, const QByteArray &text);
+// Writes the calculator text (CR LF line ends) to the transfer file in
+// folder, a new file readable by the user alone: one that a killed run left
+// there is removed first, and anything else there (a link, a file of
+// someone else's) makes it fail. Fails with "Cannot create file <path>", or
+// with the text of checkTransferText, writing nothing, for a text too long.
+Status WriteTransferFile(const QString &folder, const QByteArray &text);
 
 // The image of the transfer file as it is now; a file that cannot be read
 // counts as empty.
-TransferImage readTransferImage(const QString &programDir);
+TransferImage readTransferImage(const QString &folder);
 
 // Removes the transfer file; a missing file is no failure.
-void DeleteTransferFile(const QString &programDir);
+void DeleteTransferFile(const QString &folder);
 
 #endif

@@ -17,156 +17,140 @@ void XModemSender::releaseImage()
     ImageSize = 0;
 }
 
-void XModemSender::SendButtonClick()
+bool XModemSender::running() const
+{
+    return awaitingLine() || m_state == XModemState::ssBadResponse;
+}
+
+bool XModemSender::awaitingLine() const
+{
+    return m_state == XModemState::ssWaitFirstNak || m_state == XModemState::ssWaitBlockAnswer
+        || m_state == XModemState::ssWaitEotAck;
+}
+
+void XModemSender::start()
 {
     m_report.transferStarted();
-    SendState = XModemState::ssWaitFirstNak;
+    m_state = XModemState::ssWaitFirstNak;
     WaitTicks = 0;
-    Sending = true;
-    InIdle = false;
     BlockNumber = 0;
     m_outcome.reset();
-    m_badResponse = false;
 }
 
-void XModemSender::AbortButtonClick()
+void XModemSender::receive(QByteArrayView bytes)
 {
-    SendState = XModemState::ssAbort;
+    for (char byte : bytes) {
+        if (!awaitingLine())
+            return;
+        m_report.activity(XModemActivity::WaitingForReceiver);
+        takeByte(byte);
+    }
 }
 
-void XModemSender::TimerProc()
+bool XModemSender::pollLine(int maxBytes)
 {
+    for (int i = 0; i < maxBytes; ++i) {
+        if (!awaitingLine())
+            return false;
+        m_report.activity(XModemActivity::WaitingForReceiver);
+        char byte = 0;
+        if (m_line.readByte(byte) != 1)
+            return false;
+        takeByte(byte);
+    }
+    return true;
+}
+
+void XModemSender::tick()
+{
+    if (!running())
+        return;
     ++WaitTicks;
     ++ElapsedTicks;
+    const quint16 limit = m_state == XModemState::ssWaitFirstNak ? FirstNakTicks : AnswerTicks;
+    if (awaitingLine() && WaitTicks >= limit)
+        end(XModemState::ssTimeOut, {TransferResult::TimedOut});
 }
 
-bool XModemSender::IdleProc()
+void XModemSender::abort()
 {
-    if (InIdle)
-        return false;
-    InIdle = true;
-    const bool movedOn = Sending && step();
-    InIdle = false;
-    return movedOn;
+    if (running())
+        cancel(TransferResult::Aborted);
 }
 
-void XModemSender::LineLost()
+void XModemSender::badResponseSeen()
 {
-    if (Sending)
-        endTransfer(XModemState::ssLineLost, {TransferResult::LineLost});
+    if (m_state == XModemState::ssBadResponse)
+        cancel(TransferResult::BadResponse);
 }
 
-void XModemSender::endTransfer(XModemState endState, const TransferOutcome &outcome)
+void XModemSender::lineLost()
 {
-    Sending = false;
-    SendState = endState;
-    m_outcome = outcome;
-    m_report.transferEnded(outcome);
+    if (running())
+        end(XModemState::ssLineLost, {TransferResult::LineLost});
 }
 
-bool XModemSender::readAnswer(char &byte)
+void XModemSender::takeByte(char byte)
 {
-    return m_line.readByte(byte) == 1;
-}
-
-bool XModemSender::step()
-{
-    const XModemState before = SendState;
-    bool tookOrWrote = false;
-    char byte = 0;
-    switch (SendState) {
-    case XModemState::ssAbort:
-        endTransfer(XModemState::ssAbort,
-                    {m_badResponse ? TransferResult::BadResponse : TransferResult::Aborted});
-        m_line.writeBytes(QByteArray(1, Can));
-        return false;
-
+    switch (m_state) {
     case XModemState::ssWaitFirstNak:
-        m_report.activity(XModemActivity::WaitingForReceiver);
-        tookOrWrote = readAnswer(byte);
         // Anything but NAK is dropped: a request for CRC mode ('C'), a CAN
         // or line noise.
-        if (tookOrWrote && byte == Nak) {
-            SendState = XModemState::ssSendBlock;
-            WaitTicks = 0;
+        if (byte == Nak) {
             ElapsedTicks = 0;
+            sendNext();
         }
-        if (WaitTicks == FirstNakTicks)
-            SendState = XModemState::ssTimeOut;
         break;
-
-    case XModemState::ssSendBlock:
-        SendBlock();
-        return true;
-
-    case XModemState::ssTimeOut:
-        endTransfer(XModemState::ssTimeOut, {TransferResult::TimedOut});
-        return false;
-
-    case XModemState::ssSendEot:
-        m_report.activity(XModemActivity::SendingEot);
-        m_line.writeBytes(QByteArray(1, Eot));
-        WaitTicks = 0;
-        SendState = XModemState::ssWaitEotAck;
-        return true;
-
     case XModemState::ssWaitBlockAnswer:
-        m_report.activity(XModemActivity::WaitingForReceiver);
-        tookOrWrote = readAnswer(byte);
-        if (tookOrWrote) {
-            if (byte == Nak) {
-                --BlockNumber;
-                WaitTicks = 0;
-                SendState = XModemState::ssSendBlock;
-            } else if (byte == Ack) {
-                m_report.blocksAcknowledged(BlockNumber);
-                WaitTicks = 0;
-                SendState = XModemState::ssSendBlock;
-            } else if (byte == Can) {
-                SendState = XModemState::ssAbort;
-            } else {
-                SendState = XModemState::ssBadResponse;
-            }
+        if (byte == Nak) {
+            --BlockNumber;
+            sendNext();
+        } else if (byte == Ack) {
+            m_report.progress(BlockNumber, qint64(BlockNumber) * XModemDataBytes);
+            sendNext();
+        } else if (byte == Can) {
+            cancel(TransferResult::Aborted);
+        } else {
+            m_state = XModemState::ssBadResponse;
+            WaitTicks = 0;
+            m_report.badResponse();
         }
-        if (WaitTicks == AnswerTicks)
-            SendState = XModemState::ssTimeOut;
         break;
-
-    case XModemState::ssBadResponse:
-        m_report.badResponse();
-        m_badResponse = true;
-        SendState = XModemState::ssAbort;
-        return true;
-
     case XModemState::ssWaitEotAck:
-        m_report.activity(XModemActivity::WaitingForReceiver);
-        tookOrWrote = readAnswer(byte);
         // A NAK of EOT is dropped like any other byte: EOT goes out once.
-        if (tookOrWrote && byte == Ack) {
-            endTransfer(XModemState::ssSuccess,
-                        {TransferResult::Success, speedFigure(BlockCount, ElapsedTicks)});
-            break;
-        }
-        if (WaitTicks == AnswerTicks)
-            SendState = XModemState::ssTimeOut;
+        if (byte == Ack)
+            end(XModemState::ssSuccess, {TransferResult::Success, speedFigure(BlockCount, ElapsedTicks)});
         break;
-
-    case XModemState::ssSuccess:
-    case XModemState::ssLineLost:
+    default:
         break;
     }
-    return tookOrWrote || SendState != before;
 }
 
-void XModemSender::SendBlock()
+void XModemSender::sendNext()
 {
     m_report.activity(XModemActivity::SendingBlock);
     ++BlockNumber;
+    WaitTicks = 0;
     if (BlockNumber > BlockCount) {
-        SendState = XModemState::ssSendEot;
+        m_report.activity(XModemActivity::SendingEot);
+        m_state = XModemState::ssWaitEotAck;
+        m_line.writeBytes(QByteArray(1, Eot));
         return;
     }
+    m_state = XModemState::ssWaitBlockAnswer;
     m_line.writeBytes(xmodemFrame(ImageBuffer, BlockNumber));
-    WaitTicks = 0;
-    SendState = XModemState::ssWaitBlockAnswer;
+}
+
+void XModemSender::cancel(TransferResult result)
+{
+    // The receiver hears of it after the caller has shown the ending.
+    end(XModemState::ssAbort, {result});
+    m_line.writeBytes(QByteArray(1, Can));
+}
+
+void XModemSender::end(XModemState endState, const TransferOutcome &outcome)
+{
+    m_state = endState;
+    m_outcome = outcome;
+    m_report.transferEnded(outcome);
 }

@@ -1,9 +1,11 @@
 #include "xmodemreceiver.h"
 
+#include "receivedobject.h"
+
 #include <QtGlobal>
 
-XModemReceiver::XModemReceiver(XModemLine &line, XModemReceiveEffects &effects)
-    : m_line(line), m_effects(effects)
+XModemReceiver::XModemReceiver(XModemLine &line, TransferReport &report)
+    : m_line(line), m_report(report)
 {
 }
 
@@ -15,6 +17,7 @@ void XModemReceiver::reset()
     m_errors = 0;
     m_byteTicks = 0;
     m_elapsedTicks = 0;
+    m_settleTicks = 0;
     m_timing = false;
     m_canPending = false;
     m_state = XModemReceiveState::Idle;
@@ -24,6 +27,7 @@ void XModemReceiver::start()
 {
     reset();
     m_state = XModemReceiveState::WaitFirstBlock;
+    m_report.transferStarted();
     // The NAK asks for the checksum form of the protocol.
     answer(Nak);
 }
@@ -31,7 +35,8 @@ void XModemReceiver::start()
 bool XModemReceiver::running() const
 {
     return m_state == XModemReceiveState::WaitFirstBlock || m_state == XModemReceiveState::WaitBlock
-        || m_state == XModemReceiveState::InBlock || m_state == XModemReceiveState::Purging;
+        || m_state == XModemReceiveState::InBlock || m_state == XModemReceiveState::Purging
+        || m_state == XModemReceiveState::EotSettling;
 }
 
 void XModemReceiver::receive(QByteArrayView bytes)
@@ -60,7 +65,7 @@ void XModemReceiver::tick()
 {
     if (!running())
         return;
-    if (m_timing)
+    if (m_timing && m_state != XModemReceiveState::EotSettling)
         ++m_elapsedTicks;
     switch (m_state) {
     case XModemReceiveState::WaitFirstBlock:
@@ -90,6 +95,10 @@ void XModemReceiver::tick()
         } else if (m_blocks > 0 && ++m_waitTicks >= ReceiveBlockTicks) {
             cancel(XModemReceiveState::TimedOut);
         }
+        break;
+    case XModemReceiveState::EotSettling:
+        if (++m_settleTicks >= ReceiveEotSettleTicks)
+            endOfTransfer();
         break;
     default:
         break;
@@ -122,6 +131,7 @@ TransferOutcome XModemReceiver::outcome() const
         break;
     case XModemReceiveState::OutOfSequence:
     case XModemReceiveState::TooManyErrors:
+    case XModemReceiveState::Incomplete:
         outcome.result = TransferResult::BadResponse;
         break;
     case XModemReceiveState::TooLarge:
@@ -154,6 +164,17 @@ void XModemReceiver::takeByte(char byte)
             takeFrame();
         return;
     }
+    if (m_state == XModemReceiveState::EotSettling) {
+        // A sender that repeats its EOT is waiting for the answer to it.
+        if (byte == Eot) {
+            endOfTransfer();
+            return;
+        }
+        // Anything else: the EOT was noise, and the transfer goes on. The
+        // ticks it waited count as time of the transfer.
+        m_state = XModemReceiveState::WaitBlock;
+        m_elapsedTicks += m_settleTicks;
+    }
     // Between frames only SOH, EOT and CAN mean something; other bytes are
     // line noise and are dropped.
     const bool canBefore = m_canPending;
@@ -166,10 +187,11 @@ void XModemReceiver::takeByte(char byte)
         m_state = XModemReceiveState::InBlock;
     } else if (byte == Eot) {
         // Before the first block an EOT can only be left over from an
-        // earlier transfer.
+        // earlier transfer. After a block it ends the transfer once the
+        // line has stayed quiet for a while.
         if (m_state == XModemReceiveState::WaitBlock) {
-            answer(Ack);
-            end(XModemReceiveState::Received);
+            m_state = XModemReceiveState::EotSettling;
+            m_settleTicks = 0;
         }
     } else if (byte == Can) {
         if (canBefore)
@@ -208,7 +230,7 @@ void XModemReceiver::takeFrame()
         m_errors = 0;
         m_state = XModemReceiveState::WaitBlock;
         answer(Ack);
-        m_effects.progress(m_blocks, m_data.size());
+        m_report.progress(m_blocks, m_data.size());
     } else if (m_blocks > 0 && number == quint8(m_blocks & 0xff)) {
         // The sender missed the ACK of the block before and sent it again.
         m_frame.clear();
@@ -250,6 +272,15 @@ void XModemReceiver::cancel(XModemReceiveState endState)
     end(endState);
 }
 
+void XModemReceiver::endOfTransfer()
+{
+    // The sender is done either way; an object that says it is longer than
+    // what came is a failure all the same.
+    answer(Ack);
+    end(decodeReceivedObject(m_data).incomplete ? XModemReceiveState::Incomplete
+                                                : XModemReceiveState::Received);
+}
+
 void XModemReceiver::end(XModemReceiveState endState)
 {
     m_state = endState;
@@ -257,7 +288,7 @@ void XModemReceiver::end(XModemReceiveState endState)
     // Only a complete transfer leaves data behind.
     if (endState != XModemReceiveState::Received)
         m_data.clear();
-    m_effects.ended(endState);
+    m_report.transferEnded(outcome());
 }
 
 QString receiveFailureText(XModemReceiveState state)
@@ -271,6 +302,8 @@ QString receiveFailureText(XModemReceiveState state)
         return QStringLiteral("Too many bad blocks...");
     case XModemReceiveState::TooLarge:
         return QStringLiteral("The object is larger than 1 MB; nothing was kept...");
+    case XModemReceiveState::Incomplete:
+        return QStringLiteral("The object arrived incomplete: its length is more than came...");
     case XModemReceiveState::LineLost:
         return QStringLiteral("Serial line lost...");
     default:

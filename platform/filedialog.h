@@ -18,8 +18,14 @@ public:
     void setInitialDirectory(const QString &directory) { m_request.initialDirectory = directory; }
     const FileDialogRequest &request() const { return m_request; }
 
+    void setFilterIndex(int index) { m_request.filterIndex = index; }
+
     // Runs the dialog; the chosen name, or nothing when the user cancelled.
     std::optional<QString> execute(UserDialogs &dialogs);
+    // A save dialog: the chosen name and the filter it was chosen under.
+    // With extensionFollowsFilter, a name typed without an extension gets
+    // that of the filter's first pattern (the default one when it has none).
+    std::optional<FileChoice> executeChoice(UserDialogs &dialogs);
 
 private:
     Kind m_kind;
@@ -28,5 +34,9 @@ private:
 
 // The name with "." and the extension appended when its last part has none.
 QString withDefaultExtension(const QString &fileName, const QString &extension);
+
+// The extension of the first pattern of the filter at index in a
+// "Name|*.a;*.b|All|*.*" string, without the dot: "a"; empty for "*.*".
+QString filterExtension(const QString &filter, int index);
 
 #endif

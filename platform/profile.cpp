@@ -2,7 +2,6 @@
 
 #include "safefile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -14,11 +13,7 @@ const QByteArray Utf16BigEndianMark = QByteArrayLiteral("\xFE\xFF");
 
 QByteArray platformLineEnd()
 {
-#ifdef Q_OS_WIN
-    return QByteArrayLiteral("\r\n");
-#else
     return QByteArrayLiteral("\n");
-#endif
 }
 
 // The name of a "[Section]" line, or a null string for any other line.
@@ -65,10 +60,17 @@ int parseProfileInteger(const QString &text, int fallback)
 
 ProfileFile::ProfileFile(const QString &path) : m_path(path), m_lineEnd(platformLineEnd())
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // As documents are read: a FIFO or a device here must not hang or flood
+    // the start.
+    const OwnFileRead read = readOwnFile(path, MaxFileBytes);
+    if (read.tooLarge) {
+        // What lies past the cap would be lost by a write.
+        m_refusal = QStringLiteral("it is larger than %1 MiB, more than a settings file holds")
+                        .arg(MaxFileBytes / (1024 * 1024));
+    }
+    if (!read.readable)
         return;
-    QByteArray content = file.readAll();
+    QByteArray content = read.bytes;
     if (content.startsWith(Utf8Mark)) {
         m_encoding = Encoding::Utf8WithMark;
         content.remove(0, Utf8Mark.size());
@@ -207,7 +209,13 @@ Status ProfileFile::save(const QList<QByteArray> &lines)
         break;
     }
     }
-    if (!replaceFileContents(m_path, content))
-        return Status::failure(QStringLiteral("Unable to write to %1").arg(m_path));
-    return Status::ok();
+    const QString unable = QStringLiteral("Unable to write to %1").arg(m_path);
+    if (!m_refusal.isEmpty())
+        return Status::failure(unable + QStringLiteral(": ") + m_refusal);
+    const Status written = replaceOwnFile(m_path, content);
+    if (written.isOk())
+        return written;
+    if (written.errorText().isEmpty())
+        return Status::failure(unable);
+    return Status::failure(unable + QStringLiteral(": ") + written.errorText());
 }

@@ -20,8 +20,11 @@ class ProfileFile
 {
 public:
     static constexpr int MaxStringLength = 255;
+    // A settings file larger than this is read up to here and never written.
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
-    // Reads the file if it exists; a missing or unreadable file is empty.
+    // Reads the file if it is a regular file; a missing or unreadable file
+    // (a FIFO, a device, a directory) is empty.
     explicit ProfileFile(const QString &path);
 
     const QString &path() const { return m_path; }
@@ -33,7 +36,9 @@ public:
     // Read as an integer with the default 1 or 0; anything but 0 is true.
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
-    // On failure the text is "Unable to write to <path>" and the file is unchanged.
+    // On failure the text is "Unable to write to <path>", followed by ": "
+    // and the reason where the file is refused (a link another user could
+    // have made, a file past MaxFileBytes), and the file is unchanged.
     Status writeString(const QString &section, const QString &key, const QString &value);
     Status writeInteger(const QString &section, const QString &key, int value);
     Status writeBool(const QString &section, const QString &key, bool value);
@@ -54,6 +59,7 @@ private:
     QString m_path;
     QList<QByteArray> m_lines; // UTF-8 or the file's own 8-bit bytes
     QByteArray m_lineEnd;
+    QString m_refusal; // why no write may go to the file; empty when one may
     Encoding m_encoding = Encoding::EightBit;
 };
 

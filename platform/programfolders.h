@@ -4,18 +4,28 @@
 #include <QString>
 #include <QStringList>
 
-// The application's name: the user's data folder is named after it.
+// The application's name: the user's settings folder is named after it.
 inline constexpr const char *ProgramName = "tarvik";
 
+// The help file: a copy that has it beside the executable is portable.
+inline constexpr const char *HelpFileName = "TARVIK.HLP";
+
 // Where the program keeps what it writes (settings file, shortcut file,
-// transfer file), ending in a separator: the executable's own folder when
-// that folder can be written (a build, an unpacked copy), else the user's
-// data folder, created here when it is missing (an installed program).
-// Both arguments are folders, with or without a trailing separator.
-QString programDataFolder(const QString &executableFolder, const QString &userDataFolder);
+// transfer file), ending in a separator. A portable copy (a build, an
+// unpacked folder: the help file lies beside the executable) keeps them in
+// the executable's own folder while that folder can be written. Everything
+// else, an installed program above all, keeps them in the user's settings
+// folder, created here when it is missing, whether or not it could write
+// its bin folder. When the settings folder is made, the settings and
+// shortcut files of earlierFolder (where an installed program kept them
+// before, if given) are copied into it, so that they carry over. The
+// arguments are folders, with or without a trailing separator.
+QString programDataFolder(const QString &executableFolder, const QString &userConfigFolder,
+                          const QString &earlierFolder = QString());
 
 // The same for the running program: its executable's folder, else
-// QStandardPaths::AppDataLocation (for ProgramName: ~/.local/share/tarvik).
+// $XDG_CONFIG_HOME/tarvik (~/.config/tarvik), taking over the files of
+// $XDG_DATA_HOME/tarvik (~/.local/share/tarvik) on first use.
 QString runningProgramDataFolder();
 
 // The folders that may hold the files the program only reads (the help file,

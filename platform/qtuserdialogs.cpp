@@ -1,5 +1,7 @@
 #include "qtuserdialogs.h"
 
+#include "toolwindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -25,12 +27,18 @@ QMessageBox::Icon qtIcon(BoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
-std::optional<QString> runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
+std::optional<FileChoice> runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(nullptr, request.title, request.initialDirectory);
     dialog.setAcceptMode(mode);
-    dialog.setNameFilters(qtNameFilters(request.filter));
+    const QStringList filters = qtNameFilters(request.filter);
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.defaultExtension);
+    if (request.filterIndex > 0 && request.filterIndex < filters.size()) {
+        dialog.selectNameFilter(filters.at(request.filterIndex));
+        if (request.extensionFollowsFilter)
+            dialog.setDefaultSuffix(nameFilterExtension(filters.at(request.filterIndex)));
+    }
     if (request.extensionFollowsFilter) {
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
             dialog.setDefaultSuffix(nameFilterExtension(filter));
@@ -45,7 +53,8 @@ std::optional<QString> runFileDialog(const FileDialogRequest &request, QFileDial
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return FileChoice{dialog.selectedFiles().constFirst(),
+                      int(qMax(qsizetype(0), filters.indexOf(dialog.selectedNameFilter())))};
 }
 
 // A box is laid out for its text and buttons; the window manager then cuts a
@@ -123,6 +132,8 @@ BoxAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
         break;
     }
     widenForCaption(box);
+    // A box minimised would leave its program waiting behind nothing to see.
+    keepAsToolWindow(&box);
     box.exec();
     const auto *clicked = box.clickedButton();
     if (clicked == ok)
@@ -136,15 +147,22 @@ BoxAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
 
 std::optional<QString> QtUserDialogs::openFileName(const FileDialogRequest &request)
 {
-    return runFileDialog(request, QFileDialog::AcceptOpen);
+    const std::optional<FileChoice> choice = runFileDialog(request, QFileDialog::AcceptOpen);
+    return choice ? std::optional(choice->fileName) : std::nullopt;
 }
 
 std::optional<QString> QtUserDialogs::saveFileName(const FileDialogRequest &request)
 {
+    const std::optional<FileChoice> choice = saveFileChoice(request);
+    return choice ? std::optional(choice->fileName) : std::nullopt;
+}
+
+std::optional<FileChoice> QtUserDialogs::saveFileChoice(const FileDialogRequest &request)
+{
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-void QtUserDialogs::beep(unsigned)
+void QtUserDialogs::beep(BeepKind)
 {
     QApplication::beep();
 }

@@ -12,7 +12,8 @@ public:
     BoxAnswer messageBox(const MessageBoxRequest &request) override;
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
-    void beep(unsigned type) override;
+    std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request) override;
+    void beep(BeepKind kind) override;
 };
 
 // "Name|*.a;*.b|All|*.*" as Qt's name filters: "Name (*.a *.b)", "All (*.*)".

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,58 @@ bool createWhole(const QByteArray &native, const QByteArray &contents)
     if (!ok)
         ::unlink(native.constData());
     return ok;
+}
+
+// Writes to something that is not a regular file (a device, a FIFO) as a
+// shell's redirection would: opened as it is, written, closed. A FIFO waits
+// here for its reader.
+bool writeToDevice(const QByteArray &native, const QByteArray &contents)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < contents.size()) {
+        const ssize_t written = ::write(fd, contents.constData() + done, size_t(contents.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        ok = written > 0;
+        if (ok)
+            done += written;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// Whether users other than the owner may add and remove names in a folder:
+// it is writable by its group or by everyone, and no sticky bit keeps each
+// user's names to their own.
+bool folderOpenToOthers(const QByteArray &folder)
+{
+    struct stat status
+    {
+    };
+    if (::stat(folder.isEmpty() ? "." : folder.constData(), &status) != 0)
+        return true;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX);
+}
+
+QByteArray folderOf(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+}
+
+// The final target of a link, every link on the way resolved; empty when
+// some part of it does not exist.
+QByteArray resolvedPath(const QByteArray &native)
+{
+    char *resolved = ::realpath(native.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray path(resolved);
+    std::free(resolved);
+    return path;
 }
 
 } // namespace
@@ -190,6 +243,12 @@ bool replaceFileContents(const QString &path, const QByteArray &contents)
     {
     };
     const bool exists = ::stat(native.constData(), &status) == 0;
+    // Renaming a new file over a device would put a regular file in its
+    // place (over /dev/null, for root); a device takes its bytes as they are.
+    if (exists && S_ISDIR(status.st_mode))
+        return false;
+    if (exists && !S_ISREG(status.st_mode))
+        return writeToDevice(native, contents);
     // A replacement goes through wherever the directory is writable (and for
     // root always), so honour a file's read-only mark here.
     if (exists && !(status.st_mode & S_IWUSR))
@@ -207,4 +266,135 @@ bool replaceFileContents(const QString &path, const QByteArray &contents)
     if (file.write(contents) != contents.size())
         return false; // the destructor throws the partial file away
     return file.commit();
+}
+
+bool createFreshFile(const QString &path, const QByteArray &contents)
+{
+    const QByteArray native = nativeFileName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = writeWhole(fd, contents);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(native.constData());
+    return ok;
+}
+
+Status checkOutputFile(const QString &path)
+{
+    const QString cannot = QStringLiteral("Cannot create file %1").arg(path);
+    const QByteArray native = nativeFileName(path);
+    struct stat status
+    {
+    };
+    const bool exists = ::stat(native.constData(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
+        return Status::failure(cannot + QStringLiteral(": it is a directory"));
+    if (exists && !S_ISREG(status.st_mode)) {
+        // Written in place at the end; a FIFO without a reader yet (ENXIO)
+        // will wait for one then.
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            ::close(fd);
+            return Status::ok();
+        }
+        if (errno == ENXIO && S_ISFIFO(status.st_mode))
+            return Status::ok();
+        return Status::failure(cannot);
+    }
+    if (exists && !(status.st_mode & S_IWUSR))
+        return Status::failure(cannot + QStringLiteral(": it is read-only"));
+    if (!hasUndecodableBytes(path)) {
+        QSaveFile probe(path);
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.cancelWriting(); // the destructor removes the temporary file
+            return Status::ok();
+        }
+    } else if (!exists) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(native.constData());
+            return Status::ok();
+        }
+    }
+    // Where the folder refuses new files, an existing file is written in place.
+    if (exists) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return Status::ok();
+        }
+    }
+    return Status::failure(cannot);
+}
+
+QString ownFileRefusal(const QString &path)
+{
+    const QByteArray native = nativeFileName(path);
+    struct stat entry
+    {
+    };
+    if (::lstat(native.constData(), &entry) != 0 || S_ISREG(entry.st_mode))
+        return {}; // made new, or replaced by a rename that follows nothing
+    if (!S_ISLNK(entry.st_mode))
+        return QStringLiteral("it is not a regular file");
+    // A link is followed only where nobody else can have put it or its target.
+    const uid_t user = ::geteuid();
+    if (entry.st_uid != user)
+        return QStringLiteral("it is a link that another user made");
+    if (folderOpenToOthers(folderOf(native)))
+        return QStringLiteral("it is a link in a folder that others may write to");
+    const QByteArray target = resolvedPath(native);
+    struct stat status
+    {
+    };
+    if (target.isEmpty() || ::stat(target.constData(), &status) != 0)
+        return QStringLiteral("it is a link to a file that does not exist");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is a link to something that is not a regular file");
+    if (status.st_uid != user)
+        return QStringLiteral("it is a link to a file of another user");
+    if (folderOpenToOthers(folderOf(target)))
+        return QStringLiteral("it is a link into a folder that others may write to");
+    return {};
+}
+
+Status replaceOwnFile(const QString &path, const QByteArray &contents)
+{
+    if (const QString refusal = ownFileRefusal(path); !refusal.isEmpty())
+        return Status::failure(refusal);
+    struct stat entry
+    {
+    };
+    const QByteArray native = nativeFileName(path);
+    QString target = path;
+    if (::lstat(native.constData(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        const QByteArray resolved = resolvedPath(native);
+        if (resolved.isEmpty())
+            return Status::failure(QStringLiteral("it is a link to a file that does not exist"));
+        target = fileNameFromNative(resolved);
+    }
+    if (!replaceFileContents(target, contents))
+        return Status::failure(QString());
+    return Status::ok();
+}
+
+OwnFileRead readOwnFile(const QString &path, qint64 maxBytes)
+{
+    OwnFileRead result;
+    QFile file;
+    if (!openRegularFileForReading(file, path))
+        return result;
+    // One byte past the cap tells a file that is too large, also one that
+    // grows while it is read.
+    result.bytes = file.read(maxBytes + 1);
+    result.readable = file.error() == QFile::NoError;
+    result.tooLarge = result.bytes.size() > maxBytes;
+    if (result.tooLarge)
+        result.bytes.truncate(maxBytes);
+    if (!result.readable)
+        result.bytes.clear();
+    return result;
 }

@@ -1,6 +1,8 @@
 #ifndef TARVIK_SAFEFILE_H
 #define TARVIK_SAFEFILE_H
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,46 @@ bool fileExists(const QString &name);
 // in place, each write checked, and on failure its old contents go back.
 // A name that only our routines can reach (see above) is written in place
 // when its file exists, and made new, whole or not at all, when it does not.
+// An existing file that is not a regular one (a device such as /dev/null, a
+// FIFO) is written in place by a plain open, never replaced; a directory is
+// refused.
 [[nodiscard]] bool replaceFileContents(const QString &path, const QByteArray &contents);
+
+// Makes a new file holding all of the contents, readable by the user alone
+// (mode 0600). Fails when anything at all is there already, a link included,
+// so nothing planted can take the bytes; a file that cannot be written whole
+// is removed again.
+[[nodiscard]] bool createFreshFile(const QString &path, const QByteArray &contents);
+
+// Checks a transfer's output before the transfer starts, so that nothing the
+// calculator is told it delivered can be lost: a file that can be made or
+// replaced (its temporary file is made and thrown away again), or a device or
+// FIFO that opens for writing. The failure's text says why not, for example
+// "Cannot create file /x/out.hp: it is a directory".
+Status checkOutputFile(const QString &path);
+
+// Why one of the program's own files (its settings, its shortcuts) must not
+// be written under this name; empty when it may. Such a file is refused when
+// it is something other than a regular file, or a link that another user
+// could have put there: a link of another user's, a link in a folder others
+// may write to without the sticky bit, or one whose target is missing or
+// belongs to someone else.
+QString ownFileRefusal(const QString &path);
+
+// Writes one of the program's own files after ownFileRefusal has allowed
+// it: a link that passed is written at its target, which then is not
+// looked up again.
+Status replaceOwnFile(const QString &path, const QByteArray &contents);
+
+// Reads one of the program's own files as documents are read: a regular
+// file only, without waiting, at most maxBytes. tooLarge tells of a file
+// that holds more.
+struct OwnFileRead
+{
+    QByteArray bytes;
+    bool readable = false;
+    bool tooLarge = false;
+};
+OwnFileRead readOwnFile(const QString &path, qint64 maxBytes);
 
 #endif

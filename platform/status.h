@@ -13,11 +13,21 @@ public:
     // A failure whose box carries a caption of its own instead of the
     // program's title.
     static Status failure(const QString &text, const QString &caption) { return Status(text, caption); }
+    // A failure that also keeps the system's own words for its cause (for
+    // example "No such file or directory"), for whoever wants to say why.
+    static Status failure(const QString &text, const QString &caption, const QString &reason)
+    {
+        Status status(text, caption);
+        status.m_reason = reason;
+        return status;
+    }
 
     bool isOk() const { return !m_failed; }
     const QString &errorText() const { return m_text; }
     // Empty unless the failure named a caption.
     const QString &errorCaption() const { return m_caption; }
+    // Empty unless the failure kept the system's reason.
+    const QString &errorReason() const { return m_reason; }
 
 private:
     Status() = default;
@@ -29,6 +39,7 @@ private:
     bool m_failed = false;
     QString m_text;
     QString m_caption;
+    QString m_reason;
 };
 
 #endif

@@ -1,5 +1,13 @@
 #include "userdialogs.h"
 
+std::optional<FileChoice> UserDialogs::saveFileChoice(const FileDialogRequest &request)
+{
+    const std::optional<QString> fileName = saveFileName(request);
+    if (!fileName)
+        return std::nullopt;
+    return FileChoice{*fileName, request.filterIndex};
+}
+
 void showErrorBox(UserDialogs &dialogs, const QString &errorText, QWidget *owner)
 {
     dialogs.messageBox({QString::fromLatin1(ApplicationTitle), errorText + QLatin1Char('.'),

@@ -36,6 +36,23 @@ struct FileDialogRequest
     // The extension added to a name typed without one follows the filter
     // the user picks (its first pattern's), starting from defaultExtension.
     bool extensionFollowsFilter = false;
+    // The filter shown first, counted from 0 in the filter string.
+    int filterIndex = 0;
+};
+
+// A name picked in a save dialog and the filter it was picked under.
+struct FileChoice
+{
+    QString fileName;
+    int filterIndex = 0; // counted from 0 in the request's filter string
+};
+
+// The kinds of beep, numbered as the system's message beeps are: the
+// desktop plays them alike, the tests tell them apart.
+enum class BeepKind : unsigned {
+    Plain = 0,          // a transfer succeeded (three of them), an editor refused to grow
+    Short = 1,          // a screen print could not be read whole
+    Exclamation = 0x30, // a transfer timed out
 };
 
 // Every modal box, file dialog and beep goes through this interface, so that
@@ -49,8 +66,10 @@ public:
     // The chosen file name, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest &request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
-    // MessageBeep: 0 plain, 1 and 0x30 (exclamation) as the callers name them.
-    virtual void beep(unsigned type) = 0;
+    // A save dialog whose filter the caller reads: the chosen name and
+    // filter. By default the name of saveFileName under the request's filter.
+    virtual std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request);
+    virtual void beep(BeepKind kind) = 0;
 };
 
 // The program's standard boxes.

@@ -21,9 +21,18 @@ std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest &re
     return openFileName(request);
 }
 
-void ScriptedDialogs::beep(unsigned type)
+std::optional<FileChoice> ScriptedDialogs::saveFileChoice(const FileDialogRequest &request)
 {
-    beeps.append(type);
+    const std::optional<QString> fileName = openFileName(request);
+    const int filter = filterAnswers.isEmpty() ? request.filterIndex : filterAnswers.takeFirst();
+    if (!fileName)
+        return std::nullopt;
+    return FileChoice{*fileName, filter};
+}
+
+void ScriptedDialogs::beep(BeepKind kind)
+{
+    beeps.append(unsigned(kind));
 }
 
 QStringList ScriptedDialogs::boxTexts() const

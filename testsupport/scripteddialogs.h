@@ -15,6 +15,9 @@ class ScriptedDialogs : public UserDialogs
 public:
     QList<BoxAnswer> boxAnswers;
     QList<std::optional<QString>> fileAnswers;
+    // The filters picked in save dialogs that report theirs; with an empty
+    // queue the filter the request shows first.
+    QList<int> filterAnswers;
 
     QList<MessageBoxRequest> boxes;
     QList<FileDialogRequest> fileDialogs;
@@ -23,7 +26,8 @@ public:
     BoxAnswer messageBox(const MessageBoxRequest &request) override;
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
-    void beep(unsigned type) override;
+    std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request) override;
+    void beep(BeepKind kind) override;
 
     // The texts of the boxes shown so far, in order.
     QStringList boxTexts() const;

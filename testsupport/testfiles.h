@@ -4,11 +4,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Writes a fixture file whole, replacing what was there. A fixture that
 // cannot be written ends the test program: nothing after it could be trusted.
 void writeTestFile(const QString &path, const QByteArray &bytes);
 
 // A file's whole contents; empty when it cannot be read.
 QByteArray readTestFile(const QString &path);
+
+// Makes a FIFO at path and runs work on a thread of its own. Whatever opens
+// the FIFO to read waits there for a writer; when work has not finished
+// within ten seconds, a writer comes and goes, so that it can end, and the
+// result is false.
+bool finishesBesideAFifo(const QString &path, const std::function<void()> &work);
 
 #endif

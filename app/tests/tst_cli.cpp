@@ -13,8 +13,13 @@ private slots:
     void wantsCommandLine();
     void parses_data();
     void parses();
+    void timeouts_data();
+    void timeouts();
     void refuses_data();
     void refuses();
+    void versionNamesTheLicence();
+    void missingDisplay_data();
+    void missingDisplay();
 };
 
 void TestCli::wantsCommandLine_data()
@@ -23,7 +28,13 @@ void TestCli::wantsCommandLine_data()
     QTest::addColumn<bool>("commandLine");
 
     QTest::newRow("no arguments") << QStringList() << false;
-    QTest::newRow("files to edit") << QStringList{"prog.hp", "-x.hp"} << false;
+    QTest::newRow("files to edit") << QStringList{"prog.hp", "-", "dir/-x.hp"} << false;
+    QTest::newRow("short option") << QStringList{"-V"} << true;
+    QTest::newRow("file named like an option") << QStringList{"prog.hp", "-x.hp"} << true;
+    QTest::newRow("options of the window system")
+        << QStringList{"-platform", "offscreen", "-reverse", "-style", "fusion", "prog.hp"} << false;
+    QTest::newRow("option after the window system's") << QStringList{"-style", "fusion", "-x"} << true;
+    QTest::newRow("short option after --") << QStringList{"--", "-V"} << false;
     QTest::newRow("send") << QStringList{"--send", "prog.hp"} << true;
     QTest::newRow("option after a file") << QStringList{"prog.hp", "--capture"} << true;
     QTest::newRow("misspelt option") << QStringList{"--sned"} << true;
@@ -78,6 +89,11 @@ void TestCli::parses_data()
                                            << "" << -1 << 1;
     QTest::newRow("version") << QStringList{"--version"} << CliMode::Version << ""
                              << "" << -1 << 1;
+    QTest::newRow("short version") << QStringList{"-V"} << CliMode::Version << ""
+                                   << "" << -1 << 1;
+    QTest::newRow("file starting with -")
+        << QStringList{"--send", "-x.hp", "--port", "COM1"} << CliMode::Send << "-x.hp"
+        << "COM1" << -1 << 1;
 }
 
 void TestCli::parses()
@@ -98,6 +114,24 @@ void TestCli::parses()
     QCOMPARE(parse.options->port, port);
     QCOMPARE(parse.options->baudRate ? int(*parse.options->baudRate) : -1, baudRate);
     QCOMPARE(parse.options->scale, scale);
+}
+
+void TestCli::timeouts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("default") << QStringList{"--receive"} << 60;
+    QTest::newRow("given") << QStringList{"--receive", "--timeout", "5"} << 5;
+    QTest::newRow("none") << QStringList{"--capture", "s.bmp", "--timeout=0"} << 0;
+}
+
+void TestCli::timeouts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, seconds);
+    const CliParse parse = parseCommandLine(arguments);
+    QVERIFY2(parse.options, qPrintable(parse.error));
+    QCOMPARE(parse.options->timeoutSeconds, seconds);
 }
 
 void TestCli::refuses_data()
@@ -127,9 +161,31 @@ void TestCli::refuses_data()
     QTest::newRow("scale for a BMP")
         << QStringList{"--capture", "s.bmp", "--scale", "2"}
         << "--scale needs a PNG picture: the BMP is always 131 x 64 pixels";
+    QTest::newRow("timeout not a number") << QStringList{"--receive", "--timeout", "soon"}
+                                          << "--timeout must be a whole number of seconds from 0 to "
+                                             "86400, not soon";
+    QTest::newRow("timeout negative") << QStringList{"--capture", "s.bmp", "--timeout=-1"}
+                                      << "--timeout must be a whole number of seconds from 0 to "
+                                         "86400, not -1";
+    QTest::newRow("timeout for a send") << QStringList{"--send", "p.hp", "--timeout", "5"}
+                                        << "--timeout goes with --receive or --capture";
     QTest::newRow("scale without capture")
         << QStringList{"--send", "p.hp", "--scale", "2"} << "--scale goes with --capture";
     QTest::newRow("help with a value") << QStringList{"--help=all"} << "--help takes no value";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << "unknown option -x";
+    QTest::newRow("short options run together") << QStringList{"-hV"} << "unknown option -hV";
+    QTest::newRow("short option after a mode")
+        << QStringList{"--send", "p.hp", "-v"} << "unknown option -v";
+    QTest::newRow("window-system option with a mode")
+        << QStringList{"--send", "p.hp", "-style", "fusion"} << "unknown option -style";
+    // An empty value stands for nothing, never for the settings file's port.
+    QTest::newRow("empty port") << QStringList{"--send", "p.hp", "--port", ""} << "--port needs a value";
+    QTest::newRow("empty port after =")
+        << QStringList{"--send", "p.hp", "--port="} << "--port needs a value";
+    QTest::newRow("empty speed") << QStringList{"--send", "p.hp", "--baud", ""} << "--baud needs a value";
+    QTest::newRow("empty file to send") << QStringList{"--send", ""} << "--send needs a value";
+    QTest::newRow("empty output") << QStringList{"--receive", ""} << "--receive needs a value";
+    QTest::newRow("empty output after =") << QStringList{"--receive="} << "--receive needs a value";
 }
 
 void TestCli::refuses()
@@ -139,6 +195,72 @@ void TestCli::refuses()
     const CliParse parse = parseCommandLine(arguments);
     QVERIFY(!parse.options);
     QCOMPARE(parse.error, error);
+}
+
+void TestCli::versionNamesTheLicence()
+{
+    const QStringList lines = versionText().split(QLatin1Char('\n'));
+    QVERIFY(lines.first().startsWith(QLatin1String("tarvik ")));
+    QVERIFY(lines.contains(QStringLiteral("Copyright (c) 2026 The Tarvik developers")));
+    QVERIFY(versionText().contains(QLatin1String("MIT License")));
+}
+
+void TestCli::missingDisplay_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<bool>("missing");
+
+    QTest::newRow("nothing at all") << ""
+                                    << ""
+                                    << ""
+                                    << "" << true;
+    QTest::newRow("X11 display") << ""
+                                 << ":0"
+                                 << ""
+                                 << "" << false;
+    QTest::newRow("Wayland display") << ""
+                                     << ""
+                                     << "wayland-0"
+                                     << "" << false;
+    QTest::newRow("Wayland session") << ""
+                                     << ""
+                                     << ""
+                                     << "wayland" << false;
+    QTest::newRow("xcb without a display") << "xcb"
+                                           << ""
+                                           << "wayland-0"
+                                           << "" << true;
+    QTest::newRow("xcb with options") << "xcb:nograb"
+                                      << ":1"
+                                      << ""
+                                      << "" << false;
+    QTest::newRow("wayland by name") << "wayland"
+                                     << ""
+                                     << ""
+                                     << "" << false;
+    QTest::newRow("xcb, then offscreen") << "xcb;offscreen"
+                                         << ""
+                                         << ""
+                                         << "" << false;
+    QTest::newRow("offscreen") << "offscreen"
+                               << ""
+                               << ""
+                               << "" << false;
+}
+
+void TestCli::missingDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, sessionType);
+    QFETCH(bool, missing);
+    const QString message = missingDisplayMessage({platform, display, waylandDisplay, sessionType});
+    QCOMPARE(!message.isEmpty(), missing);
+    QVERIFY(!message.contains(QLatin1Char('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -39,7 +39,7 @@ struct CliRig
         options.file = file;
         options.port = pty.slavePath();
     }
-    CliConsole console() { return {&outBuffer, &errBuffer, false}; }
+    CliConsole console() { return {&outBuffer, &errBuffer, false, programDir}; }
     QString path(const QString &name) const { return dir.filePath(name); }
     QString errText() const { return QString::fromLocal8Bit(err); }
     QString lastErrLine() const { return errText().trimmed().section(QLatin1Char('\n'), -1); }
@@ -78,6 +78,7 @@ enum class FarEnd { Silent, CancelsFirstBlock, GarblesFirstBlock, HangsUpAtFirst
 } // namespace
 
 Q_DECLARE_METATYPE(FarEnd)
+Q_DECLARE_METATYPE(CliMode)
 
 class TestCliRun : public QObject
 {
@@ -97,10 +98,17 @@ private slots:
     void receiveFromSx();
     void receiveFailures_data();
     void receiveFailures();
+    void receiveStrayEot();
+    void silentLineGivesUp_data();
+    void silentLineGivesUp();
+    void printNotOneScreen_data();
+    void printNotOneScreen();
     void captureWritesPicture_data();
     void captureWritesPicture();
     void captureFailures_data();
     void captureFailures();
+    void outputRefusedBeforeTheLineOpens_data();
+    void outputRefusedBeforeTheLineOpens();
 };
 
 void TestCliRun::sendReachesRx_data()
@@ -264,9 +272,7 @@ void TestCliRun::sendMissingPort()
     CliRun run(rig.options, rig.programDir, rig.console());
     QCOMPARE(run.exec(), ExitFailure);
     QCOMPARE(rig.lastErrLine(),
-             QStringLiteral("tarvik: cannot open %1: InitComPort:OpenComm failure: "
-                            "Troubleshooting: Try a different COM port.")
-                 .arg(rig.options.port));
+             QStringLiteral("tarvik: cannot open %1: no such device").arg(rig.options.port));
     QVERIFY(!QFile::exists(transferFilePath(rig.programDir)));
 }
 
@@ -432,6 +438,10 @@ void TestCliRun::receiveFailures_data()
                                  << "tarvik: Aborted" << QByteArray("\x18\x18");
     QTest::newRow("output folder missing") << "folder"
                                            << "" << QByteArray();
+    QTest::newRow("object cut short")
+        << "cut"
+        << "tarvik: The object arrived incomplete: its length is more than came..."
+        << QByteArray("\x06");
 }
 
 void TestCliRun::receiveFailures()
@@ -445,6 +455,7 @@ void TestCliRun::receiveFailures()
     if (message.isEmpty())
         message = QStringLiteral("tarvik: Cannot create file %1").arg(rig.options.file);
     const QByteArray image = BuildTransferImage("1 2 +").bytes;
+    const QByteArray longImage = BuildTransferImage(QByteArray(300, 'x')).bytes;
     CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
     QByteArray received;
     bool sent = false;
@@ -461,6 +472,8 @@ void TestCliRun::receiveFailures()
             run.interrupt();
         else if (what == QLatin1String("folder"))
             rig.pty.write(xmodemFrame(image, 1) + QByteArray(1, Eot));
+        else if (what == QLatin1String("cut"))
+            rig.pty.write(xmodemFrame(longImage, 1) + QByteArray(1, Eot));
         else
             rig.pty.write(xmodemFrame(image, 1));
     });
@@ -470,6 +483,142 @@ void TestCliRun::receiveFailures()
         QTRY_VERIFY(received.endsWith(farEndGets));
     QVERIFY(!QFile::exists(rig.options.file));
     QVERIFY(rig.out.isEmpty());
+}
+
+void TestCliRun::receiveStrayEot()
+{
+    // Noise that looks like EOT right after block 1, then the rest: the
+    // whole string arrives, as lrzsz's rx gets it.
+    CliRig rig(CliMode::Receive, QString());
+    rig.options.file = rig.path(QStringLiteral("out.txt"));
+    const QByteArray text = QByteArray("<< 1 2 + >>\n").repeated(25);
+    const TransferImage image = BuildTransferImage(text);
+    QCOMPARE(image.BlockCount, 3u);
+    CliRun run(rig.options, rig.programDir, rig.console());
+    QByteArray received;
+    quint32 next = 1;
+    connect(&rig.pty, &PtyPair::received, this, [&] {
+        received += rig.pty.takeReceived();
+        const bool asked = next == 1 ? received.contains(Nak) : received.count(Ack) >= int(next - 1);
+        if (!asked || next > image.BlockCount + 1)
+            return;
+        QByteArray bytes = next <= image.BlockCount ? xmodemFrame(image.bytes, next) : QByteArray(1, Eot);
+        if (next == 2)
+            bytes.prepend(Eot);
+        ++next;
+        rig.pty.write(bytes);
+    });
+    QCOMPARE(run.exec(), ExitSuccess);
+    QByteArray crlf = text;
+    crlf.replace("\n", "\r\n");
+    QCOMPARE(readTestFile(rig.options.file), crlf);
+    QVERIFY2(rig.lastErrLine().contains(QStringLiteral("Received a string of 300 characters")),
+             qPrintable(rig.errText()));
+}
+
+// An OUT that cannot be written is refused before the calculator hears a
+// word: it would otherwise be told the object arrived, and the object lost.
+void TestCliRun::outputRefusedBeforeTheLineOpens_data()
+{
+    QTest::addColumn<CliMode>("mode");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    for (const CliMode mode : {CliMode::Receive, CliMode::Capture}) {
+        const char *name = mode == CliMode::Receive ? "receive" : "capture";
+        QTest::addRow("%s, folder missing", name) << mode << "folder missing"
+                                                  << "";
+        QTest::addRow("%s, a directory", name) << mode << "directory"
+                                               << ": it is a directory";
+        QTest::addRow("%s, a read-only file", name) << mode << "read-only"
+                                                    << ": it is read-only";
+    }
+}
+
+void TestCliRun::outputRefusedBeforeTheLineOpens()
+{
+    QFETCH(CliMode, mode);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    CliRig rig(mode, QString());
+    rig.options.file = rig.path(what == QLatin1String("folder missing") ? QStringLiteral("gone/out.bmp")
+                                                                        : QStringLiteral("out.bmp"));
+    if (what == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(rig.options.file));
+    if (what == QLatin1String("read-only")) {
+        writeTestFile(rig.options.file, "old");
+        QVERIFY(QFile::setPermissions(rig.options.file, QFileDevice::ReadOwner));
+    }
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    QSignalSpy opened(&run, &CliRun::lineOpened);
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(),
+             QStringLiteral("tarvik: Cannot create file %1%2").arg(rig.options.file, reason));
+    // The calculator's first NAK only ever follows the line's opening.
+    QCOMPARE(opened.count(), 0);
+    if (what == QLatin1String("read-only"))
+        QCOMPARE(readTestFile(rig.options.file), QByteArray("old"));
+}
+
+void TestCliRun::silentLineGivesUp_data()
+{
+    QTest::addColumn<CliMode>("mode");
+    QTest::newRow("receive") << CliMode::Receive;
+    QTest::newRow("capture") << CliMode::Capture;
+}
+
+void TestCliRun::silentLineGivesUp()
+{
+    QFETCH(CliMode, mode);
+    CliRig rig(mode, QString());
+    rig.options.file = rig.path(QStringLiteral("out.bmp"));
+    rig.options.timeoutSeconds = 1;
+    QByteArray received;
+    connect(&rig.pty, &PtyPair::received, this, [&] { received += rig.pty.takeReceived(); });
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(), QStringLiteral("tarvik: No sender"));
+    QVERIFY(!QFile::exists(rig.options.file));
+    // A sender that started just then hears that the receive is off.
+    if (mode == CliMode::Receive)
+        QTRY_VERIFY(received.endsWith("\x18\x18"));
+}
+
+void TestCliRun::printNotOneScreen_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("longer than a screen")
+        << 1300
+        << "tarvik: the print is longer than one screen (1300 bytes and more); the picture holds its "
+           "first 1080";
+    QTest::newRow("stops short") << 700
+                                 << "tarvik: the print stopped after 700 of 1080 bytes; the picture "
+                                    "holds what came";
+}
+
+void TestCliRun::printNotOneScreen()
+{
+    // The picture as far as the print came, a message, and no wait.
+    QFETCH(int, bytes);
+    QFETCH(QString, message);
+    CliRig rig(CliMode::Capture, QString());
+    rig.options.file = rig.path(QStringLiteral("screen.bmp"));
+    rig.options.timeoutSeconds = 1;
+    const QByteArray stream = (printStream() + printStream()).left(bytes);
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    connect(&run, &CliRun::lineOpened, this, [&] { rig.pty.write(stream); });
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(), message);
+    const QImage picture = QImage::fromData(readTestFile(rig.options.file));
+    QCOMPARE(picture.size(), QSize(ScreenWidthPixels, ScreenHeightPixels));
+    QByteArray screen = stream.left(ScreenPrintBytes);
+    screen.resize(ScreenPrintBytes, '\0');
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) == qRgb(0, 0, 0)) != shownBlack(screen, x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)

@@ -65,6 +65,7 @@ private slots:
     void pickerStaysOpenAfterClosingFromTheWindow();
     void failedWriteIsShownAndTheValuesStay();
     void shortCutsOpensTheShortCutDialogAndThePaletteFillsIt();
+    void asciiFormPreference();
 
 private:
     // Runs the Setup command; whileShown runs inside the dialog's modal loop.
@@ -144,7 +145,7 @@ void TestComSet::clickInWindow(QWidget *widget, QPoint where)
 void TestComSet::windowAndControls()
 {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Change Tarvik settings"));
-    QCOMPARE(m_form->size(), QSize(319, 286));
+    QCOMPARE(m_form->size(), QSize(319, 310));
     const Qt::WindowFlags flags = m_form->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -645,6 +646,39 @@ void TestComSet::shortCutsOpensTheShortCutDialogAndThePaletteFillsIt()
     QVERIFY(!m_form->isVisible());
     clickInWindow(frameButton);
     QCOMPARE(frameClicks, 1);
+}
+
+// The check box is the stored value, in force at once; OK writes it once
+// it has been turned off.
+void TestComSet::asciiFormPreference()
+{
+    auto *check = control<QCheckBox>("AsciiFormCheck");
+    QCOMPARE(check->text(), QStringLiteral("Open ASCII-form files as calculator text"));
+    QVERIFY(check->isChecked());
+    QVERIFY(m_form->asciiFormAsText());
+    QVERIFY(m_form->rect().contains(check->geometry()));
+    QVERIFY(check->sizeHint().width() <= check->width());
+    for (const char *name : {"ComOK", "ComCancel", "DefShortCuts"})
+        QVERIFY(!check->geometry().intersects(m_form->findChild<QWidget *>(name)->geometry()));
+
+    const QPoint box(6, check->height() / 2);
+    runCycle([&] {
+        QTest::mouseClick(check, Qt::LeftButton, {}, box);
+        QVERIFY(!m_form->asciiFormAsText());
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    QCOMPARE(ProfileFile(settingsPath()).readInteger("Settings", "AsciiFormAsText", -1), 0);
+    runCycle([&] {
+        QTest::mouseClick(check, Qt::LeftButton, {}, box);
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    QCOMPARE(ProfileFile(settingsPath()).readInteger("Settings", "AsciiFormAsText", -1), 1);
+
+    StoredSettings settings;
+    settings.AsciiFormAsText = false;
+    m_form->takeSettings(settings);
+    QVERIFY(!check->isChecked());
+    QVERIFY(!m_form->asciiFormAsText());
 }
 
 QTEST_MAIN(TestComSet)

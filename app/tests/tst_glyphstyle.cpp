@@ -114,7 +114,8 @@ void TestGlyphStyle::startAndAnEditorWindowNeedNoThemeIcon()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ScriptedDialogs dialogs;
-    TarvikWindows windows = createWindows(dir.path() + QLatin1Char('/'), dialogs, true);
+    TarvikWindows windows = createWindows(dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'),
+                                          dialogs, true);
     windows.MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(windows.MainForm.get()));
     windows.MainForm->documents().NewFileClick();

@@ -95,6 +95,31 @@ private slots:
                      "CharsOnTop=0\nShowSetStart=0\n"));
     }
 
+    // On by default; the key appears once the user turns it off and then
+    // follows the check box.
+    void asciiFormPreference()
+    {
+        QVERIFY(readSettings(ProfileFile(m_dir.filePath(QStringLiteral("none.ini")))).AsciiFormAsText);
+        QVERIFY(!readSettings(ProfileFile(iniWith("[Settings]\nAsciiFormAsText=0\n"))).AsciiFormAsText);
+        QVERIFY(readSettings(ProfileFile(iniWith("[Settings]\nAsciiFormAsText=1\n"))).AsciiFormAsText);
+
+        const QString path = m_dir.filePath(QStringLiteral("ascii.ini"));
+        QFile::remove(path);
+        ProfileFile profile(path);
+        QVERIFY(writeDialogSettings(profile, 0, 3, true, true, true).isOk());
+        QCOMPARE(readTestFile(path),
+                 QByteArray("[Settings]\nComPort=0\nBaudRate=3\nCharsOnTop=1\nShowSetStart=1\n"));
+        QVERIFY(writeDialogSettings(profile, 0, 3, true, true, false).isOk());
+        QCOMPARE(readTestFile(path),
+                 QByteArray("[Settings]\nComPort=0\nBaudRate=3\nCharsOnTop=1\n"
+                            "ShowSetStart=1\nAsciiFormAsText=0\n"));
+        QVERIFY(!readSettings(ProfileFile(path)).AsciiFormAsText);
+        QVERIFY(writeDialogSettings(profile, 0, 3, true, true, true).isOk());
+        QVERIFY(readSettings(ProfileFile(path)).AsciiFormAsText);
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("AsciiFormAsText"), -1),
+                 1);
+    }
+
     void stopsAtTheFirstRefusedWrite()
     {
         const QString path = m_dir.filePath(QStringLiteral("gone/TARVIK.INI"));

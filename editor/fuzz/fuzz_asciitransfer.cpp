@@ -1,8 +1,9 @@
 // Any bytes as text in the calculator's ASCII transfer form: translating
-// from it never grows the text and refuses only a damaged header, leaving
-// the text as it was; text without backslashes and header passes unchanged;
-// and writing any text in the form and reading it back gives it back, with
-// nothing above 127 after the header.
+// from it never grows the text and refuses only a damaged header, "\000" or
+// "\013", leaving the text as it was; text without backslashes and header
+// passes unchanged; writing any text in the form and reading it back gives
+// it back, with nothing above 127 after the header; and a translated text
+// written under its own header reads back the same, header and all.
 #include "asciitransfer.h"
 
 #include <cstdint>
@@ -26,12 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const AsciiTranslation from = translateFromAscii(input);
     if (!from.status.isOk()) {
-        check(input.startsWith("%%HP:"));
+        check(startsWithAsciiHeader(input) || input.contains("\\000") || input.contains("\\013"));
         check(from.text == input);
+        check(!from.header);
     }
     check(from.text.size() <= input.size());
-    if (!input.contains('\\') && !input.startsWith("%%HP:"))
+    check(from.header.has_value() == (from.status.isOk() && startsWithAsciiHeader(input)));
+    if (!input.contains('\\') && !startsWithAsciiHeader(input))
         check(from.text == input);
+    if (from.header) {
+        const AsciiTranslation again = translateFromAscii(translateToAscii(from.text, *from.header));
+        check(again.status.isOk());
+        check(again.text == from.text);
+        check(again.header && again.header->fields == from.header->fields
+              && again.header->mode == from.header->mode);
+    }
 
     const QByteArray ascii = translateToAscii(input);
     check(ascii.startsWith(Header));

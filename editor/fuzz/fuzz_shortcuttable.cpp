@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ShortCutTable loaded;
     loaded.LoadShortCuts(programDir());
     checkTable(loaded, entries);
-    loaded.SaveShortCuts(programDir());
+    (void)loaded.SaveShortCuts(programDir());
     {
         QFile file(path);
         check(file.open(QIODevice::ReadOnly));

@@ -146,8 +146,6 @@ private slots:
         QTest::newRow("one letter before the end") << QByteArray("\\G");
         QTest::newRow("too few digits") << QByteArray("\\1 \\12x");
         QTest::newRow("code above 255") << QByteArray("\\256 \\999");
-        QTest::newRow("NUL would cut the file") << QByteArray("\\000");
-        QTest::newRow("plain ASCII code") << QByteArray("\\065 \\092 \\013\\010");
         QTest::newRow("header not on the first line") << QByteArray("x\r\n%%HP: T(0);");
         QTest::newRow("percent signs") << QByteArray("%% 100%");
     }
@@ -205,6 +203,256 @@ private slots:
         QVERIFY(!from.status.isOk());
         QCOMPARE(from.status.errorText(), error);
         QCOMPARE(from.text, ascii);
+    }
+
+    // The calculator's translation table as its manual prints it (HP 48G
+    // Series User's Guide, "ASCII Character Translations"): the digraph of
+    // each code that has one. Every other code from 128 to 255 travels as
+    // "\ddd", its decimal code in three digits.
+    void calculatorsOwnTable_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("escape");
+        const struct
+        {
+            int code;
+            const char *escape;
+            const char *character;
+        } manual[] = {
+            {128, "\\<)", "angle"},
+            {129, "\\x-", "x mean"},
+            {130, "\\.V", "nabla"},
+            {131, "\\v/", "square root"},
+            {132, "\\.S", "integral"},
+            {133, "\\GS", "capital sigma"},
+            {134, "\\|>", "right triangle"},
+            {135, "\\pi", "pi"},
+            {136, "\\.d", "partial derivative"},
+            {137, "\\<=", "less or equal"},
+            {138, "\\>=", "greater or equal"},
+            {139, "\\=/", "not equal"},
+            {140, "\\Ga", "alpha"},
+            {141, "\\->", "right arrow"},
+            {142, "\\<-", "left arrow"},
+            {143, "\\|v", "down arrow"},
+            {144, "\\|^", "up arrow"},
+            {145, "\\Gg", "gamma"},
+            {146, "\\Gd", "delta"},
+            {147, "\\Ge", "epsilon"},
+            {148, "\\Gn", "eta"},
+            {149, "\\Gh", "theta"},
+            {150, "\\Gl", "lambda"},
+            {151, "\\Gr", "rho"},
+            {152, "\\Gs", "small sigma"},
+            {153, "\\Gt", "tau"},
+            {154, "\\Gw", "small omega"},
+            {155, "\\GD", "capital delta"},
+            {156, "\\PI", "capital pi"},
+            {157, "\\GW", "capital omega"},
+            {158, "\\[]", "solid square"},
+            {159, "\\oo", "infinity"},
+            {171, "\\<<", "program open"},
+            {176, "\\^o", "degree"},
+            {181, "\\Gm", "mu"},
+            {187, "\\>>", "program close"},
+            {215, "\\.x", "times"},
+            {216, "\\O/", "empty set"},
+            {223, "\\Gb", "beta"},
+            {247, "\\:-", "divide"},
+        };
+        QCOMPARE(std::size(manual), size_t(40));
+        int listed = 0;
+        for (int code = 128; code < 256; ++code) {
+            QByteArray escape = "\\" + QByteArray::number(code);
+            QByteArray name = "\\ddd " + QByteArray::number(code);
+            for (const auto &row : manual) {
+                if (row.code == code) {
+                    escape = row.escape;
+                    name = QByteArray::number(code) + ' ' + row.character;
+                    ++listed;
+                }
+            }
+            QTest::newRow(name.constData()) << code << escape;
+        }
+        QCOMPARE(listed, 40);
+    }
+
+    void calculatorsOwnTable()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, escape);
+        const QByteArray character(1, char(code));
+        const bool isDigraph = escape.size() == 3;
+        QCOMPARE(digraphOf(quint8(code)),
+                 isDigraph ? std::optional<QByteArray>(escape.mid(1)) : std::nullopt);
+        QCOMPARE(translateToAscii(character), Header + escape);
+        const AsciiTranslation from = translateFromAscii(escape);
+        QVERIFY(from.status.isOk());
+        QCOMPARE(from.text, character);
+        // The calculator reads "\ddd" for every code, digraph or not.
+        QCOMPARE(translateFromAscii("\\" + QByteArray::number(code)).text, character);
+        // Mode 2 translates 128 to 159 only.
+        const QByteArray mode2 = "%%HP: T(2);\r\n" + escape;
+        QCOMPARE(translateFromAscii(mode2).text, code < 160 ? character : escape);
+        QCOMPARE(translateToAscii(character, translateFromAscii(mode2).header.value()),
+                 "%%HP: T(2);\r\n" + (code < 160 ? escape : character));
+    }
+
+    // "\ddd" below 128, as the calculator's mode 3 reads it: the code itself,
+    // except NUL and CR, which a line here cannot hold, and LF, the
+    // calculator's line end.
+    void decimalBelow128_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code = 1; code < 128; ++code) {
+            if (code != 10 && code != 13)
+                QTest::newRow(qPrintable(QString::asprintf("\\%03d", code))) << code;
+        }
+    }
+
+    void decimalBelow128()
+    {
+        QFETCH(int, code);
+        const QByteArray escape = QString::asprintf("\\%03d", code).toLatin1();
+        const QByteArray character(1, char(code));
+        QCOMPARE(translateFromAscii(escape).text, character);
+        QCOMPARE(translateFromAscii("%%HP: T(2);\r\n" + escape).text, character);
+        // Modes 0 and 1 translate no escapes.
+        QCOMPARE(translateFromAscii("%%HP: T(1);\r\n" + escape).text, escape);
+        QCOMPARE(translateFromAscii("%%HP: T(0);\r\n" + escape).text, escape);
+    }
+
+    void escapesAsTheCalculatorReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("ascii");
+        QTest::addColumn<QByteArray>("calculator");
+        QTest::newRow("\\010 is a line end") << QByteArray("a\\010b") << QByteArray("a\r\nb");
+        QTest::newRow("\\123 is a brace") << QByteArray("\\123 1 }") << QByteArray("{ 1 }");
+        QTest::newRow("\\092 is a backslash") << QByteArray("\\092<<") << QByteArray("\\<<");
+        QTest::newRow("\\0/ with a zero") << QByteArray("\\0/ \\O/") << QByteArray("\xD8 \xD8");
+        QTest::newRow("\\0/ in mode 2 stays") << QByteArray("%%HP: T(2);\r\n\\0/") << QByteArray("\\0/");
+        QTest::newRow("\\159 in mode 2")
+            << QByteArray("%%HP: T(2);\r\n\\159\\160") << QByteArray("\x9F\\160");
+    }
+
+    void escapesAsTheCalculatorReadsThem()
+    {
+        QFETCH(QByteArray, ascii);
+        QFETCH(QByteArray, calculator);
+        const AsciiTranslation from = translateFromAscii(ascii);
+        QVERIFY(from.status.isOk());
+        QCOMPARE(from.text, calculator);
+    }
+
+    void codesALineCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("ascii");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("NUL") << QByteArray("%%HP: T(3);\r\n\\<< 1\r\n\\000 \\>>")
+                             << QStringLiteral("Line 3 holds \\000, a NUL that would end the text; "
+                                               "nothing was translated");
+        QTest::newRow("NUL in mode 2") << QByteArray("%%HP: T(2);\r\n\\000")
+                                       << QStringLiteral("Line 2 holds \\000, a NUL that would end "
+                                                         "the text; nothing was translated");
+        QTest::newRow("CR") << QByteArray("\\<< \\013\\010")
+                            << QStringLiteral("Line 1 holds \\013, a carriage return that a line "
+                                              "here cannot hold (lines end in CR LF); nothing was "
+                                              "translated");
+    }
+
+    void codesALineCannotHoldAreRefused()
+    {
+        QFETCH(QByteArray, ascii);
+        QFETCH(QString, error);
+        const AsciiTranslation from = translateFromAscii(ascii);
+        QVERIFY(!from.status.isOk());
+        QCOMPARE(from.status.errorText(), error);
+        QCOMPARE(from.text, ascii);
+        QVERIFY(!from.header);
+    }
+
+    // From then To gives back the header as it stood, its angle mode and
+    // fraction mark with it: the calculator reads "1,5" and "\<)90" by them.
+    void headerIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("ascii");
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("degrees, comma") << QByteArray("%%HP: T(3)A(D)F(,);\r\n\\<< 1,5 \\<)90 \\>>")
+                                        << QByteArray("%%HP: T(3)A(D)F(,);") << 3;
+        QTest::newRow("grads") << QByteArray("%%HP: T(3)A(G)F(.);\r\n'\\GS(X)'")
+                               << QByteArray("%%HP: T(3)A(G)F(.);") << 3;
+        QTest::newRow("no A or F") << QByteArray("%%HP: T(3);\r\n\\pi") << QByteArray("%%HP: T(3);") << 3;
+        QTest::newRow("no fields") << QByteArray("%%HP:;\r\n\\->") << QByteArray("%%HP:;") << 3;
+        QTest::newRow("blanks and more") << QByteArray("%%HP: T(2)A(R)F(.) X(1);  \r\n\\-> \xAB")
+                                         << QByteArray("%%HP: T(2)A(R)F(.) X(1);") << 2;
+        QTest::newRow("text on the header's line")
+            << QByteArray("%%HP: T(3)A(D)F(,); \\<< 1 \\>>") << QByteArray("%%HP: T(3)A(D)F(,);") << 3;
+        QTest::newRow("backslashes left alone")
+            << QByteArray("%%HP: T(3);\r\n\\zz C:\\DIR \\<< \\") << QByteArray("%%HP: T(3);") << 3;
+        QTest::newRow("backslashes doubled") << QByteArray("%%HP: T(3);\r\n\\\\zz C:\\\\DIR \\<< \\\\")
+                                             << QByteArray("%%HP: T(3);") << 3;
+        QTest::newRow("mode 1") << QByteArray("%%HP: T(1)A(D)F(.);\r\n\\<< \xAB")
+                                << QByteArray("%%HP: T(1)A(D)F(.);") << 1;
+        QTest::newRow("mode 0") << QByteArray("%%HP: T(0)A(D)F(.);\r\n\\<< \xAB")
+                                << QByteArray("%%HP: T(0)A(D)F(.);") << 0;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF%%HP: T(3)A(D)F(,);\r\n\\<<")
+                                         << QByteArray("%%HP: T(3)A(D)F(,);") << 3;
+    }
+
+    void headerIsKept()
+    {
+        QFETCH(QByteArray, ascii);
+        QFETCH(QByteArray, fields);
+        QFETCH(int, mode);
+        QVERIFY(startsWithAsciiHeader(ascii));
+        const AsciiTranslation from = translateFromAscii(ascii);
+        QVERIFY(from.status.isOk());
+        QVERIFY(from.header);
+        QCOMPARE(from.header->fields, fields);
+        QCOMPARE(int(from.header->mode), mode);
+        // The mark is no part of the text; everything else comes back.
+        const QByteArray withoutMark = ascii.startsWith("\xEF\xBB\xBF") ? ascii.mid(3) : ascii;
+        QCOMPARE(translateToAscii(from.text, *from.header), withoutMark);
+    }
+
+    void textStartingWithABlankAfterAHeaderOnTheSameLine()
+    {
+        const AsciiTranslation from = translateFromAscii("%%HP: T(3);\\032x\\010");
+        QCOMPARE(from.text, QByteArray(" x\r\n"));
+        QVERIFY(!from.header->lineBreak);
+        const QByteArray ascii = translateToAscii(from.text, *from.header);
+        QCOMPARE(ascii, QByteArray("%%HP: T(3);\r\n x\r\n"));
+        QCOMPARE(translateFromAscii(ascii).text, from.text);
+    }
+
+    void noHeaderMeansNoneRemembered()
+    {
+        QVERIFY(!translateFromAscii("\\<< 1 \\>>").header);
+        QVERIFY(!startsWithAsciiHeader("\\<< 1 \\>>"));
+        QVERIFY(!startsWithAsciiHeader("\xEF\xBB\xBF\\<<"));
+        QVERIFY(!startsWithAsciiHeader(" %%HP: T(3);"));
+        // A mark without a header stays part of the text.
+        QCOMPARE(translateFromAscii("\xEF\xBB\xBF\\<<").text, QByteArray("\xEF\xBB\xBF\xAB"));
+    }
+
+    // To then From gives back every code but NUL, in every mode.
+    void roundTripInEveryMode_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        for (const char *header : {"%%HP: T(0);", "%%HP: T(1);", "%%HP: T(2);", "%%HP: T(3);"})
+            QTest::newRow(header) << QByteArray(header);
+    }
+
+    void roundTripInEveryMode()
+    {
+        QFETCH(QByteArray, header);
+        const AsciiHeader own = translateFromAscii(header + "\r\n").header.value();
+        const QByteArray codes = allCodesButNul() + "\\\\ \\<< \\171 \\\\";
+        const AsciiTranslation back = translateFromAscii(translateToAscii(codes, own));
+        QVERIFY(back.status.isOk());
+        QCOMPARE(back.text, codes);
+        QCOMPARE(back.header->fields, header);
     }
 };
 

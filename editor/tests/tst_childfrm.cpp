@@ -1,22 +1,31 @@
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"
+#include "findbar.h"
 #include "fulldisk.h"
+#include "paths.h"
+#include "qtuserdialogs.h"
 #include "scripteddialogs.h"
 #include "shortcutexpansion.h"
 #include "shortcuttable.h"
 #include "testfiles.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <optional>
@@ -44,6 +53,7 @@ private:
         QString defaultDir;
         int created = 0;
         int lastClosed = 0;
+        bool asciiFilesAsText = true; // the Setup preference
         std::unique_ptr<DocumentCommands> commands;
 
         Fixture()
@@ -57,6 +67,7 @@ private:
             frame.setStatusText = [this](const QString &text) { status = text; };
             frame.editorCreated = [this] { ++created; };
             frame.lastEditorClosed = [this] { ++lastClosed; };
+            frame.asciiFilesAsText = [this] { return asciiFilesAsText; };
             commands = std::make_unique<DocumentCommands>(std::move(frame));
             area.show();
         }
@@ -89,6 +100,255 @@ private slots:
         QCOMPARE(second->Memo1->font().family(), QStringLiteral("ZU48Zuro"));
         QCOMPARE(second->Memo1->font().pixelSize(), 12);
         QCOMPARE(second->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+
+    // A file in ASCII transfer form opens as calculator text, says so in
+    // the caption with its header, and Save writes it back byte for byte.
+    void asciiFormFileOpensAsCalculatorText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("degrees, comma, LF, mark")
+            << QByteArray("\xEF\xBB\xBF%%HP: T(3)A(D)F(,);\n\\<< 1,5 \\<)90\n\\>>\n")
+            << QByteArray("\xAB 1,5 \x80"
+                          "90\r\n\xBB\r\n")
+            << QStringLiteral("prog.txt (ASCII form, %%HP: T(3)A(D)F(,);)");
+        QByteArray every = "%%HP: T(3)A(R)F(.);\r\n";
+        QByteArray codes;
+        for (int code = 128; code < 256; ++code) {
+            const std::optional<QByteArray> digraph = digraphOf(quint8(code));
+            every += '\\' + (digraph ? *digraph : QByteArray::number(code)) + "\r\n";
+            codes += char(code);
+            codes += "\r\n";
+        }
+        QTest::newRow("every code above 127")
+            << every << codes << QStringLiteral("prog.txt (ASCII form, %%HP: T(3)A(R)F(.);)");
+    }
+
+    void asciiFormFileOpensAsCalculatorText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, caption);
+        Fixture f;
+        const QString path = fixture(QStringLiteral("prog.txt"), file);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        QCOMPARE(editor->Memo1->calculatorBytes(), text);
+        QCOMPARE(editor->windowTitle(), caption);
+        QVERIFY(editor->savesAsAscii());
+        QVERIFY(!editor->isModified());
+        QVERIFY(f.dialogs.boxes.isEmpty());
+
+        writeTestFile(path, "overwritten");
+        f.commands->SaveClick();
+        QCOMPARE(readTestFile(path), file);
+        // Translate to ASCII writes what Save wrote, in the window's CR LF.
+        editor->TranslateToAscii1Click();
+        QByteArray expected = file.startsWith("\xEF\xBB\xBF") ? file.mid(3) : file;
+        QCOMPARE(editor->Memo1->calculatorBytes(), normalizeDocumentBytes(expected));
+    }
+
+    void asciiFormPreferenceOff()
+    {
+        Fixture f;
+        f.asciiFilesAsText = false;
+        const QByteArray file = "%%HP: T(3)A(D)F(,);\n\\<< \\>>";
+        const QString path = fixture(QStringLiteral("raw.txt"), file);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("%%HP: T(3)A(D)F(,);\r\n\\<< \\>>"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("raw.txt"));
+        QVERIFY(!editor->savesAsAscii());
+        QVERIFY(!editor->rememberedHeader());
+    }
+
+    void asciiFormFileThatCannotBeTranslatedSaysWhy()
+    {
+        Fixture f;
+        const QByteArray file = "%%HP: T(3);\r\n\\<< \\000 \\>>";
+        const QString path = fixture(QStringLiteral("nul.txt"), file);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        QCOMPARE(editor->Memo1->calculatorBytes(), file);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("nul.txt"));
+        QCOMPARE(f.dialogs.boxTexts(),
+                 QStringList{QStringLiteral("%1 is opened as it stands, not as calculator text: Line 2 "
+                                            "holds \\000, a NUL that would end the text; nothing was "
+                                            "translated")
+                                 .arg(path)});
+        QCOMPARE(f.dialogs.boxes.at(0).icon, BoxIcon::Warning);
+        f.commands->SaveClick();
+        QCOMPARE(readTestFile(path), file);
+    }
+
+    // From remembers the header, To writes it back, and a save in between
+    // keeps it; a text without a header of its own keeps the one before.
+    void translateKeepsTheHeader()
+    {
+        Fixture f;
+        f.asciiFilesAsText = false;
+        const QByteArray ascii = "%%HP: T(3)A(D)F(,);\r\n\\<< 1,5 \\<)90 \\>>";
+        const QString path = fixture(QStringLiteral("deg.hp"), ascii);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        editor->TranslateFromAscii1Click();
+        QCOMPARE(editor->Memo1->calculatorBytes(),
+                 QByteArray("\xAB 1,5 \x80"
+                            "90 \xBB"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("deg.hp (%%HP: T(3)A(D)F(,);)"));
+        f.commands->SaveClick();
+        QCOMPARE(readTestFile(path),
+                 QByteArray("\xAB 1,5 \x80"
+                            "90 \xBB"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("deg.hp (%%HP: T(3)A(D)F(,);)"));
+        editor->TranslateToAscii1Click();
+        QCOMPARE(editor->Memo1->calculatorBytes(), ascii);
+        // Again without the header: the one remembered stays.
+        editor->Memo1->replaceCalculatorBytes("\\->");
+        editor->TranslateFromAscii1Click();
+        editor->TranslateToAscii1Click();
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("%%HP: T(3)A(D)F(,);\r\n\\->"));
+        // A text that never had one gets the calculator's default.
+        TChildEditForm *other = f.commands->NewFileClick();
+        other->Memo1->replaceCalculatorBytes("\x8D");
+        other->TranslateToAscii1Click();
+        QCOMPARE(other->Memo1->calculatorBytes(), QByteArray("%%HP: T(3)A(R)F(.);\r\n\\->"));
+        QCOMPARE(other->windowTitle(), QStringLiteral("New File"));
+    }
+
+    void saveAsOffersBothForms()
+    {
+        Fixture f;
+        const QString path = fixture(QStringLiteral("deg.txt"), "%%HP: T(3)A(D)F(,);\r\n\\<<");
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+
+        // Calculator text: the text as it stands.
+        const QString plain = m_dir.filePath(QStringLiteral("deg"));
+        f.dialogs.fileAnswers = {plain};
+        f.dialogs.filterAnswers = {0};
+        f.commands->SaveAsClick();
+        const FileDialogRequest &request = f.dialogs.fileDialogs.at(0);
+        QCOMPARE(qtNameFilters(request.filter).mid(0, 2),
+                 (QStringList{QStringLiteral("Calculator text (*.hp)"),
+                              QStringLiteral("ASCII transfer form (*.txt *.hp)")}));
+        QCOMPARE(request.filterIndex, 1); // the form the window saves in
+        QCOMPARE(readTestFile(plain + QStringLiteral(".hp")), QByteArray("\xAB"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("deg.hp (%%HP: T(3)A(D)F(,);)"));
+        QVERIFY(!editor->savesAsAscii());
+
+        // ASCII form again, under the header remembered; a name without an
+        // extension gets the form's.
+        f.dialogs.fileAnswers = {m_dir.filePath(QStringLiteral("again"))};
+        f.dialogs.filterAnswers = {1};
+        f.commands->SaveAsClick();
+        QCOMPARE(f.dialogs.fileDialogs.at(1).filterIndex, 0);
+        QCOMPARE(readTestFile(m_dir.filePath(QStringLiteral("again.txt"))),
+                 QByteArray("%%HP: T(3)A(D)F(,);\r\n\\<<"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("again.txt (ASCII form, %%HP: T(3)A(D)F(,);)"));
+        QVERIFY(editor->savesAsAscii());
+
+        // A new text in ASCII form gets the default header.
+        TChildEditForm *fresh = f.commands->NewFileClick();
+        fresh->Memo1->replaceCalculatorBytes("\x8D");
+        f.dialogs.fileAnswers = {m_dir.filePath(QStringLiteral("fresh.txt"))};
+        f.dialogs.filterAnswers = {1};
+        f.commands->SaveAsClick();
+        QCOMPARE(readTestFile(m_dir.filePath(QStringLiteral("fresh.txt"))),
+                 QByteArray("%%HP: T(3)A(R)F(.);\r\n\\->"));
+        QCOMPARE(fresh->windowTitle(), QStringLiteral("fresh.txt (ASCII form, %%HP: T(3)A(R)F(.);)"));
+    }
+
+    // A 32,758-byte file whose lines end in LF alone grows to 33,085 bytes
+    // with CR LF: a save asks before it writes what would not open again.
+    void saveAsksBeforeWritingPastTheLimit_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Save") << "Save";
+        QTest::newRow("Save As") << "SaveAs";
+        QTest::newRow("close query") << "Close";
+    }
+
+    void saveAsksBeforeWritingPastTheLimit()
+    {
+        QFETCH(QString, command);
+        Fixture f;
+        QByteArray file;
+        while (file.size() + 100 <= MaxDocumentBytes)
+            file += QByteArray(99, 'x') + '\n';
+        file += QByteArray(MaxDocumentBytes - file.size(), 'y');
+        QCOMPARE(file.size(), MaxDocumentBytes);
+        const QString path = fixture(QStringLiteral("lf.hp"), file);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        QFile::remove(m_dir.filePath(QStringLiteral("as.hp")));
+        TChildEditForm *editor = f.commands->activeEditor();
+        editor->Memo1->moveCursor(QTextCursor::End);
+        editor->Memo1->textCursor().deletePreviousChar();
+        QVERIFY(editor->isModified());
+        const QString target = command == QLatin1String("SaveAs")
+            ? m_dir.filePath(QStringLiteral("as.hp"))
+            : path;
+
+        const auto run = [&] {
+            if (command == QLatin1String("Save"))
+                f.commands->SaveClick();
+            else if (command == QLatin1String("SaveAs"))
+                f.commands->SaveAsClick();
+            else
+                f.commands->CloseFileClick();
+        };
+        const QString question = QStringLiteral("The text holds 33084 bytes with CR LF line ends, more "
+                                                "than the 32758 bytes a file may "
+                                                "hold to be opened again. Save %1 all the same?")
+                                     .arg(fileNameWithoutDirectory(target));
+        if (command == QLatin1String("Close"))
+            f.dialogs.boxAnswers = {BoxAnswer::Yes, BoxAnswer::No};
+        else
+            f.dialogs.boxAnswers = {BoxAnswer::No};
+        f.dialogs.fileAnswers = {target};
+        run();
+        QVERIFY(!f.dialogs.boxes.isEmpty());
+        QCOMPARE(f.dialogs.boxTexts().constLast(), question);
+        QCOMPARE(f.dialogs.boxes.constLast().buttons, BoxButtons::YesNo);
+        QCOMPARE(readTestFile(path), file);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("as.hp"))));
+        QVERIFY(editor->isModified());
+        QCOMPARE(f.commands->editors().size(), 1);
+        QCOMPARE(editor->FileName, path);
+
+        if (command == QLatin1String("Close"))
+            f.dialogs.boxAnswers = {BoxAnswer::Yes, BoxAnswer::Yes};
+        else
+            f.dialogs.boxAnswers = {BoxAnswer::Yes};
+        f.dialogs.fileAnswers = {target};
+        run();
+        QCOMPARE(readTestFile(target).size(), 33084);
+    }
+
+    // A file in ASCII form longer than the program reads asks first too.
+    void saveAsksBeforeWritingAnAsciiFileTooLongToRead()
+    {
+        Fixture f;
+        QByteArray file = "%%HP: T(3)A(R)F(.) " + QByteArray(100000, 'x') + ";\r\n";
+        for (int i = 0; i < 20000; ++i)
+            file += "\\<<";
+        QVERIFY(file.size() <= MaxAsciiFileBytes);
+        const QString path = fixture(QStringLiteral("long.txt"), file);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        QVERIFY(editor->savesAsAscii());
+        editor->Memo1->replaceCalculatorBytes(QByteArray(22000, '\xAB'));
+        f.dialogs.boxAnswers = {BoxAnswer::No};
+        f.commands->SaveClick();
+        QCOMPARE(f.dialogs.boxTexts(),
+                 QStringList{
+                     QStringLiteral("The file would hold 166022 bytes, more than the 163790 bytes a "
+                                    "file in ASCII form may hold to be opened again. Save long.txt "
+                                    "all the same?")});
+        QCOMPARE(readTestFile(path), file);
+        QVERIFY(editor->isModified());
     }
 
     void openBindsTheWindow()
@@ -406,6 +666,210 @@ private slots:
         QVERIFY(f.dialogs.boxes.isEmpty());
     }
 
+    void undoAndRedoFollowTheUndoStack()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        QAction *undoPopup = editor->ChildPopupMenu->findChild<QAction *>(QStringLiteral("Undo2"));
+        QAction *redoPopup = editor->ChildPopupMenu->findChild<QAction *>(QStringLiteral("Redo2"));
+        QVERIFY(undoPopup && redoPopup);
+        QCOMPARE(editor->Undo1->text(), QStringLiteral("&Undo"));
+        QCOMPARE(editor->Undo1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+        QCOMPARE(editor->Redo1->shortcut(), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
+        QVERIFY(!editor->Undo1->isEnabled() && !undoPopup->isEnabled());
+        QVERIFY(!editor->Redo1->isEnabled() && !redoPopup->isEnabled());
+        type(editor, QStringLiteral("ab"));
+        QVERIFY(editor->Undo1->isEnabled() && undoPopup->isEnabled());
+        undoPopup->trigger();
+        QVERIFY(editor->Memo1->calculatorBytes().isEmpty());
+        QVERIFY(editor->Redo1->isEnabled() && redoPopup->isEnabled());
+        editor->Redo1->trigger();
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("ab"));
+        QVERIFY(!editor->Redo1->isEnabled());
+    }
+
+    // Ctrl+Z with a shortcut text types the text; the menu still undoes.
+    void undoStaysWhenCtrlZTypesAText()
+    {
+        Fixture f;
+        f.table.setEntry(26, "zz");
+        TChildEditForm *editor = f.commands->NewFileClick();
+        type(editor, QStringLiteral("a"));
+        QTest::keyClick(editor->Memo1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor->Memo1, Qt::Key_Z, Qt::NoModifier);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("azzz"));
+        editor->Undo1->trigger();
+        QVERIFY(editor->Memo1->calculatorBytes().size() < 4);
+    }
+
+    void replaceAllIsOneUndoStep()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        const QByteArray program = "\xAB DUP dup DUP2\r\nDUP \xBB";
+        editor->Memo1->setCalculatorBytes(program);
+        editor->ReplaceDialogClick();
+        FindBar *bar = editor->FindBar1;
+        QVERIFY(bar->isVisible());
+        bar->FindText->setText(QStringLiteral("DUP"));
+        bar->ReplaceText->setText(QStringLiteral("SWAP"));
+        bar->MatchCase->setChecked(true);
+        bar->WholeWord->setChecked(true);
+        QCOMPARE(bar->ReplaceAllClick(), 2);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("\xAB SWAP dup DUP2\r\nSWAP \xBB"));
+        QCOMPARE(f.status, QStringLiteral("Replaced 2 matches"));
+        editor->Undo1->trigger();
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+    }
+
+    void findNextWrapsAndReplaceTakesTheMatch()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("x \x8D y \x8D");
+        editor->FindClick();
+        FindBar *bar = editor->FindBar1;
+        // The arrow typed from the palette or a key is the calculator's arrow.
+        bar->FindText->setText(QString(QChar(0x2192)));
+        QVERIFY(bar->FindNextClick());
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 2);
+        QVERIFY(bar->FindNextClick());
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 6);
+        QVERIFY(f.status.isEmpty());
+        QVERIFY(bar->FindNextClick());
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 2);
+        QVERIFY2(f.status.contains(QStringLiteral("from the start")), qPrintable(f.status));
+        bar->ReplaceText->setText(QStringLiteral("STO"));
+        bar->ReplaceClick();
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("x STO y \x8D"));
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 8);
+        bar->FindText->setText(QStringLiteral("nothing"));
+        QVERIFY(!bar->FindNextClick());
+        QCOMPARE(f.status, QStringLiteral("\"nothing\" was not found"));
+    }
+
+    void shortCutKeysTypeIntoTheFindBox()
+    {
+        Fixture f;
+        f.table.setEntry(1, "\xAB");
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->FindClick();
+        QTest::keyClick(editor->FindBar1->FindText, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->FindBar1->FindText->text(), QString(QChar(0xAB)));
+        QCOMPARE(editor->textTarget(), editor->FindBar1->FindText);
+        QTest::keyClick(editor->FindBar1->FindText, Qt::Key_Escape);
+        QVERIFY(!editor->FindBar1->isVisible());
+        QCOMPARE(editor->textTarget(), editor->Memo1);
+    }
+
+    void goToLineAndCheckDelimitersPlaceTheCaret()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("\xAB\r\n  { 1 2\r\n\xBB");
+        QVERIFY(editor->FindBar1->goToLine(3));
+        QCOMPARE(editor->caretLineColumn(), QPoint(1, 3));
+        QVERIFY(!editor->FindBar1->goToLine(4));
+        QCOMPARE(editor->caretLineColumn(), QPoint(1, 3));
+        QVERIFY(!editor->CheckDelimitersClick());
+        QCOMPARE(editor->caretLineColumn(), QPoint(3, 2));
+        QCOMPARE(f.status, QStringLiteral("Unmatched { at line 2, column 3"));
+        editor->Memo1->setCalculatorBytes("\xAB { } \xBB");
+        QVERIFY(editor->CheckDelimitersClick());
+    }
+
+    void partnerOfTheDelimiterAtTheCaretIsMarked()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("\xAB 1 \xBB");
+        QTextCursor caret = editor->Memo1->textCursor();
+        caret.setPosition(0);
+        editor->Memo1->setTextCursor(caret);
+        QList<QTextEdit::ExtraSelection> marks = editor->Memo1->extraSelections();
+        QCOMPARE(marks.size(), 2);
+        QCOMPARE(marks.at(1).cursor.selectionStart(), 4);
+        caret.setPosition(2);
+        editor->Memo1->setTextCursor(caret);
+        QVERIFY(editor->Memo1->extraSelections().isEmpty());
+    }
+
+    // A text dragged from another window that does not fit is refused, so
+    // that the drag source keeps it.
+    void dropBeyondTheLimitIsRefused()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes(QByteArray(CalcTextEdit::MaxTextBytes - 2, 'a'));
+        editor->Memo1->show();
+        QMimeData data;
+        data.setText(QStringLiteral("xyz"));
+        const QPointF at(5, 5);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->Memo1->viewport(), &enter);
+        QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(editor->Memo1->viewport(), &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
+        QCOMPARE(editor->Memo1->textBytes(), CalcTextEdit::MaxTextBytes - 2);
+        QCOMPARE(f.dialogs.beeps.size(), 1);
+
+        data.setText(QStringLiteral("xy"));
+        QDragEnterEvent again(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->Memo1->viewport(), &again);
+        QVERIFY(again.isAccepted());
+        QDropEvent fits(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        fits.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(editor->Memo1->viewport(), &fits);
+        QCOMPARE(editor->Memo1->textBytes(), CalcTextEdit::MaxTextBytes);
+        QVERIFY(fits.isAccepted());
+    }
+
+    void droppedFilesAreNotText()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hp"))});
+        data.setText(QStringLiteral("file:///tmp/a.hp"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->Memo1->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    // Colouring changes the look only: the bytes, the undo steps and the
+    // change mark stay as they were, with colouring on, while typing and off.
+    void colouringLeavesTheTextAlone()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        const QByteArray program = "\xAB \"a\r\nb\" 12 DUP @ c @ 'X' \xBB";
+        editor->Memo1->setCalculatorBytes(program);
+        ViewSettings view;
+        view.colouring = true;
+        editor->setView(view);
+        QTextBlock first = editor->Memo1->document()->firstBlock();
+        QVERIFY(!first.layout()->formats().isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        QVERIFY(!editor->isModified());
+        QVERIFY(!editor->Memo1->document()->isUndoAvailable());
+        type(editor, QStringLiteral("1 "));
+        editor->Memo1->undo();
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        // The string goes on into the second line, which takes its colour.
+        const QTextBlock second = first.next();
+        const QList<QTextLayout::FormatRange> ranges = second.layout()->formats();
+        QVERIFY(!ranges.isEmpty());
+        QCOMPARE(ranges.at(0).start, 0);
+        QCOMPARE(ranges.at(0).length, 2);
+        view.colouring = false;
+        editor->setView(view);
+        QVERIFY(first.layout()->formats().isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+    }
+
     void translateCommandsEndBothMenus()
     {
         Fixture f;
@@ -415,16 +879,17 @@ private slots:
               std::pair{editor->ChildPopupMenu,
                         QStringList{"N4", "TranslateFromAscii2", "TranslateToAscii2"}}}) {
             const QList<QAction *> actions = menu->actions();
-            QCOMPARE(actions.size(), 9);
-            QVERIFY(actions.at(6)->isSeparator());
-            QCOMPARE(actions.at(6)->objectName(), names.at(0));
-            QCOMPARE(actions.at(7)->objectName(), names.at(1));
-            QCOMPARE(actions.at(7)->text(), QStringLiteral("Translate &from ASCII"));
-            QCOMPARE(actions.at(7)->statusTip(),
+            // Undo, Redo and a separator come first.
+            QCOMPARE(actions.size(), 12);
+            QVERIFY(actions.at(9)->isSeparator());
+            QCOMPARE(actions.at(9)->objectName(), names.at(0));
+            QCOMPARE(actions.at(10)->objectName(), names.at(1));
+            QCOMPARE(actions.at(10)->text(), QStringLiteral("Translate &from ASCII"));
+            QCOMPARE(actions.at(10)->statusTip(),
                      QStringLiteral("Turn digraphs such as \\<< into calculator characters"));
-            QCOMPARE(actions.at(8)->objectName(), names.at(2));
-            QCOMPARE(actions.at(8)->text(), QStringLiteral("Translate &to ASCII"));
-            QCOMPARE(actions.at(8)->statusTip(),
+            QCOMPARE(actions.at(11)->objectName(), names.at(2));
+            QCOMPARE(actions.at(11)->text(), QStringLiteral("Translate &to ASCII"));
+            QCOMPARE(actions.at(11)->statusTip(),
                      QStringLiteral("Write calculator characters as digraphs"));
         }
     }
@@ -448,10 +913,12 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         Fixture f;
+        f.asciiFilesAsText = false;
         const QString path = fixture(QStringLiteral("form.hp"), before);
         QVERIFY(f.commands->OpenFile(path).isOk());
         TChildEditForm *editor = f.commands->activeEditor();
-        // Opening does not translate: the file's bytes are the window's text.
+        // Opening with the preference off does not translate: the file's
+        // bytes are the window's text.
         QCOMPARE(editor->Memo1->calculatorBytes(), before);
 
         editor->findChild<QAction *>(command)->trigger();
@@ -469,6 +936,7 @@ private slots:
     void damagedHeaderChangesNothing()
     {
         Fixture f;
+        f.asciiFilesAsText = false;
         const QByteArray text = "%%HP: T(5)A(R)F(.);\r\n\\<< 1 \\>>";
         QVERIFY(f.commands->OpenFile(fixture(QStringLiteral("bad.hp"), text)).isOk());
         TChildEditForm *editor = f.commands->activeEditor();
@@ -523,6 +991,7 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(bool, taken);
         Fixture f;
+        f.asciiFilesAsText = false;
         QVERIFY(f.commands->OpenFile(fixture(QStringLiteral("full.hp"), before)).isOk());
         TChildEditForm *editor = f.commands->activeEditor();
         editor->findChild<QAction *>(command)->trigger();

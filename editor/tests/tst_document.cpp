@@ -131,6 +131,134 @@ private slots:
         // The angle maps to its calculator code; the euro sign has none.
         QCOMPARE(editor.calculatorBytes(), QByteArray("\x80x ?\r\nend\xA0"));
     }
+
+    // Files in the ASCII transfer form as they are found: from the calculator
+    // through a host Kermit, from archives and forum posts. Each opens as
+    // calculator text and saves back unchanged, byte for byte.
+    void asciiFilesSaveBackUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("calculator, radians")
+            << QByteArray("%%HP: T(3)A(R)F(.);\r\n\\<< \\-> x '\\v/x' \\>>\r\n")
+            << QByteArray("\xAB \x8D x '\x83x' \xBB\r\n");
+        QTest::newRow("degrees, decimal comma")
+            << QByteArray("%%HP: T(3)A(D)F(,);\r\n\\<< 1,5 \\<)90 \\>>")
+            << QByteArray("\xAB 1,5 \x80"
+                          "90 \xBB");
+        QTest::newRow("no A or F fields")
+            << QByteArray("%%HP: T(3);\r\n\\GS\\pi") << QByteArray("\x85\x87");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF%%HP: T(3)A(D)F(.);\r\n\\<< \\>>\r\n")
+            << QByteArray("\xAB \xBB\r\n");
+        QTest::newRow("LF line ends") << QByteArray("%%HP: T(3)A(R)F(.);\n\\<<\n  1 \\->\n\\>>\n")
+                                      << QByteArray("\xAB\r\n  1 \x8D\r\n\xBB\r\n");
+        QTest::newRow("CR line ends")
+            << QByteArray("%%HP: T(3);\r\\<<\r\\>>") << QByteArray("\xAB\r\n\xBB");
+        QTest::newRow("backslashes")
+            << QByteArray("%%HP: T(3);\r\n\"a\\\\b\" \\\\\\<<") << QByteArray("\"a\\b\" \\\xAB");
+        QTest::newRow("backslashes that are no digraph")
+            << QByteArray("%%HP: T(3);\r\n\\zz \\G \\1 end\\") << QByteArray("\\zz \\G \\1 end\\");
+        QTest::newRow("mode 2") << QByteArray("%%HP: T(2)A(R)F(.);\r\n\\-> \xAB \\\\")
+                                << QByteArray("\x8D \xAB \\");
+        QTest::newRow("mode 0") << QByteArray("%%HP: T(0)A(R)F(.);\n\\<< \xAB\n")
+                                << QByteArray("\\<< \xAB\r\n");
+        QTest::newRow("header and text on one line")
+            << QByteArray("%%HP: T(3)A(D)F(,); \\<< 2 \\>>") << QByteArray("\xAB 2 \xBB");
+        QTest::newRow("header alone") << QByteArray("%%HP: T(3)A(R)F(.);") << QByteArray();
+        QByteArray every = "%%HP: T(3)A(R)F(.);\r\n";
+        QByteArray codes;
+        for (int code = 128; code < 256; ++code) {
+            const std::optional<QByteArray> digraph = digraphOf(quint8(code));
+            every += '\\' + (digraph ? *digraph : QByteArray::number(code)) + ' ';
+            codes += char(code);
+            codes += ' ';
+        }
+        QTest::newRow("every code above 127") << every << codes;
+    }
+
+    void asciiFilesSaveBackUnchanged()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        const OpenedDocument opened = openDocument(fixture(QStringLiteral("form.txt"), file),
+                                                   AsciiFiles::AsText);
+        QVERIFY(opened.read.status.isOk());
+        QVERIFY(opened.note.isEmpty());
+        QCOMPARE(opened.read.text, text);
+        QVERIFY(opened.header);
+        QVERIFY(opened.layout);
+        QCOMPARE(asciiFileBytes(opened.read.text, *opened.header, *opened.layout), file);
+        // As they stand, the same file is its bytes by the reading rule.
+        const OpenedDocument raw = openDocument(fixture(QStringLiteral("form.txt"), file),
+                                                AsciiFiles::AsTheyStand);
+        QCOMPARE(raw.read.text, normalizeDocumentBytes(file));
+        QVERIFY(!raw.header && !raw.layout);
+    }
+
+    void asciiFileThatCannotBeTranslatedOpensAsItStands()
+    {
+        const QByteArray file = "%%HP: T(3);\r\n\\<< \\000 \\>>";
+        const QString path = fixture(QStringLiteral("nul.txt"), file);
+        const OpenedDocument opened = openDocument(path, AsciiFiles::AsText);
+        QVERIFY(opened.read.status.isOk());
+        QCOMPARE(opened.read.text, file);
+        QVERIFY(!opened.header && !opened.layout);
+        QCOMPARE(opened.note,
+                 QStringLiteral("%1 is opened as it stands, not as calculator text: Line 2 "
+                                "holds \\000, a NUL that would end the text; nothing was "
+                                "translated")
+                     .arg(path));
+    }
+
+    // The limit holds for the calculator text, not for the longer file.
+    void asciiFileLimitIsTheText()
+    {
+        const QByteArray header = "%%HP: T(3)A(R)F(.);\r\n";
+        QByteArray fits = header;
+        for (qint64 i = 0; i < MaxDocumentBytes; ++i)
+            fits += "\\->";
+        const OpenedDocument opened = openDocument(fixture(QStringLiteral("long.txt"), fits),
+                                                   AsciiFiles::AsText);
+        QVERIFY(fits.size() > MaxDocumentBytes);
+        QVERIFY(opened.read.status.isOk());
+        QCOMPARE(opened.read.text, QByteArray(MaxDocumentBytes, '\x8D'));
+        QCOMPARE(asciiFileBytes(opened.read.text, *opened.header, *opened.layout), fits);
+
+        const QByteArray textTooLong = header + QByteArray(MaxDocumentBytes + 1, 'x');
+        QCOMPARE(openDocument(fixture(QStringLiteral("over.txt"), textTooLong), AsciiFiles::AsText)
+                     .read.status.errorText(),
+                 QStringLiteral("Text greater than 32K"));
+        const QByteArray fileTooLong = header + QByteArray(MaxAsciiFileBytes, 'x');
+        QCOMPARE(openDocument(fixture(QStringLiteral("huge.txt"), fileTooLong), AsciiFiles::AsText)
+                     .read.status.errorText(),
+                 QStringLiteral("Text greater than 32K"));
+        // Without the header the file is plain text and its limit its own.
+        QCOMPARE(openDocument(fixture(QStringLiteral("plain.txt"), fits.mid(2)), AsciiFiles::AsText)
+                     .read.status.errorText(),
+                 QStringLiteral("Text greater than 32K"));
+        // A damaged header too long to open untranslated.
+        QByteArray damaged = fits;
+        damaged.replace("T(3)", "T(7)");
+        QCOMPARE(openDocument(fixture(QStringLiteral("damaged.txt"), damaged), AsciiFiles::AsText)
+                     .read.status.errorText(),
+                 QStringLiteral("Text greater than 32K"));
+    }
+
+    // The reading rule drops 236 directly followed by LF: such a text keeps
+    // CR LF in a file whose lines ended in LF alone, and opens again whole.
+    void asciiFileKeeps236BeforeALineEnd()
+    {
+        const AsciiHeader header = translateFromAscii("%%HP: T(2);\r\n").header.value();
+        const QByteArray text = "a\xEC\r\nb\r\n";
+        const QByteArray bytes = asciiFileBytes(text, header, AsciiFileLayout{false, "\n"});
+        QCOMPARE(bytes, QByteArray("%%HP: T(2);\r\na\xEC\r\nb\r\n"));
+        QCOMPARE(asciiFileBytes("a\r\nb", header, AsciiFileLayout{true, "\n"}),
+                 QByteArray("\xEF\xBB\xBF%%HP: T(2);\na\nb"));
+        const OpenedDocument again = openDocument(fixture(QStringLiteral("ec.txt"), bytes),
+                                                  AsciiFiles::AsText);
+        QCOMPARE(again.read.text, text);
+    }
 };
 
 QTEST_MAIN(TestDocument)

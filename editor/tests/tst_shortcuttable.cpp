@@ -1,7 +1,9 @@
 #include "shortcuttable.h"
+#include "otheruser.h"
 #include "testfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,8 @@ private slots:
     void saveAndLoadRoundTrip();
     void saveLeavesAReadOnlyFileAsItWas();
     void saveIntoMissingDirectoryIsSilent();
+    void fifoInItsPlaceReadsAsEmptyAtOnce();
+    void linkPlantedByAnotherUserIsRefused();
 };
 
 namespace {
@@ -156,7 +160,7 @@ void TestShortCutTable::loadIgnoresBytesBeyondTheTable()
     ShortCutTable table;
     table.LoadShortCuts(dirOf(dir));
     QCOMPARE(table.entry(1), QByteArray("a"));
-    table.SaveShortCuts(dirOf(dir));
+    QVERIFY(table.SaveShortCuts(dirOf(dir)).isOk());
     QCOMPARE(readTestFile(path), record("a") + emptyRecords(71));
 }
 
@@ -171,7 +175,7 @@ void TestShortCutTable::saveAndLoadRoundTrip()
             text += char((n * 7 + i * 13) % 256);
         table.setEntry(n, text);
     }
-    table.SaveShortCuts(dirOf(dir));
+    QVERIFY(table.SaveShortCuts(dirOf(dir)).isOk());
     QCOMPARE(readTestFile(dir.filePath("TARVIK.SC")).size(), 1512);
     ShortCutTable loaded;
     loaded.LoadShortCuts(dirOf(dir));
@@ -191,7 +195,7 @@ void TestShortCutTable::saveLeavesAReadOnlyFileAsItWas()
     ShortCutTable table;
     table.LoadShortCuts(dirOf(dir));
     table.setEntry(1, "new");
-    table.SaveShortCuts(dirOf(dir));
+    QVERIFY(table.SaveShortCuts(dirOf(dir)).isOk());
     QCOMPARE(readTestFile(path), old);
     QCOMPARE(table.entry(1), QByteArray("new"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"TARVIK.SC"});
@@ -205,9 +209,45 @@ void TestShortCutTable::saveIntoMissingDirectoryIsSilent()
     ShortCutTable table;
     table.LoadShortCuts(missing);
     table.setEntry(1, "kept");
-    table.SaveShortCuts(missing);
+    QVERIFY(table.SaveShortCuts(missing).isOk());
     QCOMPARE(table.entry(1), QByteArray("kept"));
     QVERIFY(!QFile::exists(missing + "TARVIK.SC"));
+}
+
+// A FIFO named TARVIK.SC would hold the start for as long as no writer came.
+void TestShortCutTable::fifoInItsPlaceReadsAsEmptyAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ShortCutTable table;
+    table.setEntry(1, "stale");
+    QVERIFY(finishesBesideAFifo(dir.filePath("TARVIK.SC"), [&] { table.LoadShortCuts(dirOf(dir)); }));
+    QCOMPARE(table.entry(1), QByteArray());
+    QVERIFY(!QFileInfo(dir.filePath("TARVIK.SC")).isFile());
+}
+
+// Another user's link in a shared folder: the save is refused with the
+// reason, and the link's target keeps its bytes.
+void TestShortCutTable::linkPlantedByAnotherUserIsRefused()
+{
+    if (!OtherUser::available())
+        QSKIP("a second user needs root and setpriv");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shared = dir.filePath("shared");
+    QVERIFY(OtherUser::makeSharedFolder(shared, false));
+    const QString important = dir.filePath("important");
+    writeTestFile(important, "important");
+    const QString path = shared + "/TARVIK.SC";
+    QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), important, path}));
+    ShortCutTable table;
+    table.LoadShortCuts(shared + '/');
+    table.setEntry(1, "abc");
+    const Status saved = table.SaveShortCuts(shared + '/');
+    QCOMPARE(saved.errorText(),
+             QStringLiteral("Unable to write to %1: it is a link that another user made").arg(path));
+    QCOMPARE(readTestFile(important), QByteArray("important"));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestShortCutTable)

@@ -92,10 +92,16 @@ public:
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
     void setGaugePosition(quint32 position) override { check(position <= m_blockCount); }
     void showWarning(const QString &text) override { lastWarning = text; }
-    void beep(unsigned) override {}
+    void showWarningThenResume(const QString &text) override
+    {
+        lastWarning = text;
+        boxUp = true;
+    }
+    void beep(BeepKind) override {}
 
     QString status;
     QString lastWarning;
+    bool boxUp = false;
     bool sendEnabled = true;
     bool abortEnabled = false;
     bool closeEnabled = true;
@@ -122,22 +128,30 @@ public:
     }
 
     // Steps as the dialog does after an event: on at once while a step got
-    // somewhere. Steps that neither read nor end in a wait are bounded: a
+    // somewhere, and the box of a bad response closed by the user when it
+    // is up. Steps that neither read nor end in a wait are bounded: a
     // transfer needs a few per block.
     void run()
     {
-        const bool wasSending = sender.sending();
+        const bool wasSending = sender.running();
         const quint32 bound = m_image.BlockCount * 4 + 10;
         quint32 idleSteps = 0;
         line.readOne = false;
-        while (sender.IdleProc()) {
-            idleSteps = line.readOne ? 0 : idleSteps + 1;
-            line.readOne = false;
-            check(idleSteps <= bound);
-            check(sender.blockNumber() <= m_image.BlockCount + 1);
+        for (;;) {
+            while (sender.pollLine()) {
+                idleSteps = line.readOne ? 0 : idleSteps + 1;
+                line.readOne = false;
+                check(idleSteps <= bound);
+                check(sender.blockNumber() <= m_image.BlockCount + 1);
+            }
+            if (!effects.boxUp)
+                break;
+            effects.boxUp = false;
+            check(sender.state() == XModemState::ssBadResponse);
+            sender.badResponseSeen();
         }
-        if (sender.sending()) {
-            check(isWaiting(sender.sendState()));
+        if (sender.running()) {
+            check(isWaiting(sender.state()));
             check(line.pending.isEmpty());
         } else if (wasSending) {
             checkEnding();
@@ -147,7 +161,7 @@ public:
     void tick()
     {
         if (effects.timerEnabled)
-            sender.TimerProc();
+            sender.tick();
         run();
     }
 
@@ -155,7 +169,7 @@ public:
     {
         if (!effects.abortEnabled)
             return;
-        sender.AbortButtonClick();
+        sender.abort();
         run();
     }
 
@@ -163,21 +177,21 @@ public:
     {
         if (!effects.sendEnabled)
             return;
-        sender.SendButtonClick();
-        check(sender.sending() && sender.sendState() == XModemState::ssWaitFirstNak);
+        sender.start();
+        check(sender.running() && sender.state() == XModemState::ssWaitFirstNak);
         check(effects.timerEnabled && effects.abortEnabled && !effects.closeEnabled);
         run();
     }
 
     void loseLine()
     {
-        const bool wasSending = sender.sending();
+        const bool wasSending = sender.running();
         effects.lastWarning.clear();
         if (wasSending)
-            sender.LineLost();
+            sender.lineLost();
         else
             view.lineLostWhileIdle();
-        check(!sender.sending() && effects.status == QLatin1String("Line lost"));
+        check(!sender.running() && effects.status == QLatin1String("Line lost"));
         check(!effects.sendEnabled && !effects.abortEnabled && effects.closeEnabled
               && !effects.timerEnabled);
         check((effects.lastWarning == QLatin1String("Serial line lost...")) == wasSending);
@@ -200,9 +214,9 @@ public:
     // No answers any more: a transfer under way times out.
     void silence()
     {
-        for (int i = 0; i < 2 * FirstNakTicks && sender.sending(); ++i)
+        for (int i = 0; i < 2 * FirstNakTicks && sender.running(); ++i)
             tick();
-        check(!sender.sending());
+        check(!sender.running());
     }
 
     TransferImage m_image;
@@ -281,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rig.send();
     rig.line.pending.append(Nak);
     rig.run();
-    check(rig.sender.sendState() == XModemState::ssWaitBlockAnswer && rig.sender.blockNumber() == 1);
+    check(rig.sender.state() == XModemState::ssWaitBlockAnswer && rig.sender.blockNumber() == 1);
     check(rig.line.lastWritten == modelFrame(rig.m_image.bytes, 1));
     return 0;
 }

@@ -105,9 +105,10 @@ public:
     void fileStarted(const QByteArray &name) override { started << name; }
     void progress(quint32, qint64) override {}
     void fileReceived(const KermitFile &file) override { files << file; }
-    void ended(KermitState state) override
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &) override
     {
-        ends << state;
+        ends << session.state();
         m_ticker.stop();
         m_loop.quit();
     }

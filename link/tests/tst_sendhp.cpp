@@ -6,7 +6,6 @@
 #include "secondreader.h"
 #include "sendrig.h"
 #include "statustext.h"
-#include "threadedreceiver.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +22,6 @@ namespace {
 QByteArray frameOf(const QByteArray &image, int block)
 {
     return xmodemFrame(image, quint32(block));
-}
-
-// Every frame of the image, in order.
-QByteArray allFrames(const QByteArray &image)
-{
-    QByteArray frames;
-    for (int block = 1; block <= image.size() / 128; ++block)
-        frames += frameOf(image, block);
-    return frames;
 }
 
 // A receiver that answers every whole frame and the EOT with ACK once it is
@@ -81,28 +71,6 @@ protected:
     }
 };
 
-// Sends `text` from the shown dialog to `receiver`, a thread of its own on
-// the far end of the line, and checks that the transfer succeeds with every
-// frame taken and no box. `turns` gets the passes of the event loop from
-// Send to success.
-void sendToThreadedReceiver(SendRig &rig, ThreadedReceiver &receiver, const QByteArray &text,
-                            int timeoutMilliseconds, unsigned &turns)
-{
-    QVERIFY(rig.writeTransferFile(text));
-    rig.dialog.show();
-    rig.pty.setReading(false);
-    rig.dialog.SendButton->click();
-    const unsigned turnsBefore = receiver.turns();
-    receiver.start();
-    QVERIFY(runEventLoopUntil(
-        [&] { return rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")); },
-        timeoutMilliseconds));
-    turns = receiver.turns() - turnsBefore;
-    QVERIFY(receiver.finished());
-    QCOMPARE(receiver.frames(), allFrames(BuildTransferImage(text).bytes));
-    QVERIFY(rig.dialogs.boxes.isEmpty());
-}
-
 } // namespace
 
 class TestSendToHP : public QObject
@@ -125,11 +93,9 @@ private slots:
     void secondReaderIsNoLoss();
     void progressPaintedOncePerTick();
     void blockFollowsAckAtOnce();
-    void quickAnswersTakenWithoutEventLoop();
-    void lateAnswersNotAwaitedEveryBlock();
-    void steadyAnswersAwaitedWhenDue();
     void unusablePortPathClosesDialog_data();
     void unusablePortPathClosesDialog();
+    void failedOpenStopsTheShowing();
     void commandDeletesTransferFile();
     void commandCannotWriteFile();
     void commandRefusesTooLongText();
@@ -342,7 +308,7 @@ void TestSendToHP::lineVanishesMidTransfer()
     rig.dialog.SendButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.boxTexts(), QStringList{"Serial line lost..."}, 10000);
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Line lost"));
-    QVERIFY(!rig.dialog.xmodem().sending());
+    QVERIFY(!rig.dialog.xmodem().running());
     QVERIFY(!rig.dialog.SendButton->isEnabled());
     QVERIFY(rig.dialog.CloseButton->isEnabled());
     QVERIFY(!rig.dialog.BaudRateTimer->isActive());
@@ -404,7 +370,7 @@ void TestSendToHP::floodWhileWaitingForFirstNak()
     bool armed = true;
     QByteArray seen;
     ackEveryFrame(rig.pty, BuildTransferImage(text).bytes, armed, seen);
-    rig.dialog.BaudRateTimer->setInterval(TickMilliseconds);
+    rig.dialog.BaudRateTimer->setInterval(150);
     rig.dialog.SendButton->click();
     sendsOnceFloodIsOver(rig, flood);
 }
@@ -570,67 +536,6 @@ void TestSendToHP::blockFollowsAckAtOnce()
              qPrintable(QStringLiteral("%1 steps queued for 60 blocks").arg(queued.count)));
 }
 
-void TestSendToHP::quickAnswersTakenWithoutEventLoop()
-{
-    // A receiver on a thread of its own answers every block at once: the
-    // dialog waits for those answers itself, so the 60 blocks go out in a
-    // handful of passes of the event loop instead of one pass each.
-    SendRig rig;
-    rig.port.setAnswerWindow(std::chrono::milliseconds(2000));
-    const QByteArray text(60 * 128 - 20, 'f');
-    const int blocks = int(BuildTransferImage(text).bytes.size() / 128);
-    ThreadedReceiver receiver(rig.pty.masterFd());
-    unsigned turns = 0;
-    sendToThreadedReceiver(rig, receiver, text, 20000, turns);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(turns < unsigned(blocks / 2),
-             qPrintable(
-                 QStringLiteral("%1 passes of the event loop for %2 blocks").arg(turns).arg(blocks)));
-    QVERIFY(rig.port.answerPace().answeredWaits() >= unsigned(blocks / 2));
-}
-
-void TestSendToHP::lateAnswersNotAwaitedEveryBlock()
-{
-    // After three quick answers the receiver answers each block only once
-    // the dialog has gone back to its event loop, never during a busy wait:
-    // the dialog gives up waiting busily now and then, not on every block,
-    // and the transfer goes through.
-    SendRig rig;
-    rig.port.setAnswerWindow(std::chrono::milliseconds(200));
-    const QByteArray text(40 * 128 - 20, 'l');
-    const int blocks = int(BuildTransferImage(text).bytes.size() / 128);
-    ThreadedReceiver receiver(rig.pty.masterFd(), 3);
-    unsigned turns = 0;
-    sendToThreadedReceiver(rig, receiver, text, 60000, turns);
-    if (QTest::currentTestFailed())
-        return;
-    const unsigned inVain = rig.port.answerPace().waitsInVain();
-    QVERIFY2(inVain >= 1 && inVain <= 6,
-             qPrintable(
-                 QStringLiteral("%1 busy waits in vain for %2 late answers").arg(inVain).arg(blocks - 2)));
-}
-
-void TestSendToHP::steadyAnswersAwaitedWhenDue()
-{
-    // A receiver that answers every block 60 ms after it came, like a
-    // calculator on a slow line: once the first answer has shown the
-    // delay, the dialog sleeps until the next answer is due and then waits
-    // for it busily, so the answers to the later blocks are taken at once.
-    SendRig rig;
-    rig.port.setAnswerWindow(std::chrono::milliseconds(40));
-    const QByteArray text(6 * 128 - 20, 's');
-    ThreadedReceiver receiver(rig.pty.masterFd(), 1 << 30, std::chrono::milliseconds(60));
-    unsigned turns = 0;
-    sendToThreadedReceiver(rig, receiver, text, 20000, turns);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(rig.port.answerPace().answeredWaits() >= 4,
-             qPrintable(QStringLiteral("%1 of 5 answers taken in a busy wait, %2 waits in vain")
-                            .arg(rig.port.answerPace().answeredWaits())
-                            .arg(rig.port.answerPace().waitsInVain())));
-}
-
 void TestSendToHP::unusablePortPathClosesDialog_data()
 {
     QTest::addColumn<QString>("what");
@@ -658,7 +563,11 @@ void TestSendToHP::unusablePortPathClosesDialog()
     QCOMPARE(rig.dialog.result(), int(QDialog::Rejected));
     QCOMPARE(rig.dialogs.boxes.size(), 2);
     QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
-    QCOMPARE(rig.dialogs.boxes.at(0).text, QStringLiteral("Troubleshooting: Try a different COM port."));
+    // The advice, then the device and what the system found wrong with it.
+    const QString opened = rig.dialogs.boxes.at(0).text;
+    QVERIFY2(opened.startsWith(
+                 QStringLiteral("Troubleshooting: Try a different COM port.\n%1: ").arg(path)),
+             qPrintable(opened));
     QCOMPARE(rig.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
     QCOMPARE(rig.dialogs.boxes.at(1).text, QStringLiteral("Troubleshooting: Try a different COM port."));
     // The serial line's boxes are plain: no icon, OK alone, owned by no window.
@@ -673,6 +582,20 @@ void TestSendToHP::unusablePortPathClosesDialog()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a port"));
     }
+}
+
+void TestSendToHP::failedOpenStopsTheShowing()
+{
+    // A port that does not open ends the showing there: no image is read,
+    // nothing listens to the line, and the dialog goes with its two boxes.
+    SendRig rig;
+    rig.settings.devices[0] = rig.dir.filePath(QStringLiteral("no-such-tty"));
+    QVERIFY(rig.writeTransferFile("abc"));
+    rig.dialog.show();
+    QCOMPARE(rig.dialog.xmodem().blockCount(), 0u);
+    QCOMPARE(rig.dialog.xmodem().imageSize(), 0);
+    QTRY_VERIFY(!rig.dialog.isVisible());
+    QCOMPARE(rig.dialogs.boxes.size(), 2);
 }
 
 void TestSendToHP::commandDeletesTransferFile()
@@ -705,7 +628,7 @@ void TestSendToHP::commandCannotWriteFile()
     });
     SendToHP48(*dialog, "abc", rig.dialogs);
     QCOMPARE(rig.dialogs.boxTexts(),
-             QStringList{QStringLiteral("Cannot create file ") + dialog->programDir()
+             QStringList{QStringLiteral("Cannot create file ") + dialog->transferFolder()
                          + QStringLiteral("temphp.$$$.")});
     QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("Tarvik for Windows"));
     QCoreApplication::processEvents();

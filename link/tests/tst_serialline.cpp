@@ -3,8 +3,10 @@
 #include "profile.h"
 #include "ptypair.h"
 #include "secondreader.h"
+#include "socatbridge.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,36 +15,10 @@
 #include <QTest>
 
 #include <memory>
-#include <thread>
-
-#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-using std::chrono::milliseconds;
-
-// A far end on a thread of its own, joined however the test ends.
-struct FarEnd
-{
-    std::thread thread;
-    ~FarEnd()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-// Writes one byte and lets the far end answer it from the test at once: the
-// answer comes through the event loop, well within a generous window, so
-// the line knows its far end as a quick one.
-bool answeredQuickly(SerialLine &port, PtyPair &pty)
-{
-    QSignalSpy arrived(&port, &SerialLine::bytesArrived);
-    char byte = 0;
-    return port.WriteComm("q", 1) == 1 && pty.write("Q") && arrived.wait(5000)
-        && port.ReadComm(&byte, 1) == 1 && byte == 'Q';
-}
 
 // Passes of the event loop. A hung-up device stays readable: a port still
 // watching it would be told again on each pass, and a report queued for
@@ -53,8 +29,45 @@ void runEventLoopPasses()
         QCoreApplication::processEvents();
 }
 
-} // namespace
+// Whether another process, of another user when we are root (who may open
+// any device, also one taken exclusively), can open the device; the pty's
+// slave is opened to everyone first so that only exclusiveness can refuse.
+bool othersCanOpen(const QString &device)
+{
+    QProcess opener;
+    QStringList command{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("exec 3<>\"$1\""), QStringLiteral("sh"), device};
+    if (::geteuid() == 0) {
+        ::chmod(QFile::encodeName(QFileInfo(device).canonicalFilePath()).constData(), 0666);
+        command = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups")}
+            + command;
+        opener.start(QStringLiteral("setpriv"), command);
+    } else {
+        opener.start(command.takeFirst(), command);
+    }
+    return opener.waitForFinished(10000) && opener.exitStatus() == QProcess::NormalExit
+        && opener.exitCode() == 0;
+}
 
+// The advice of the open failure's box, then the device and the reason.
+QString openFailureText(const QString &device, const QString &reason)
+{
+    return QStringLiteral("Troubleshooting: Try a different COM port.\n%1: %2").arg(device, reason);
+}
+
+// A lock file for a test, removed at the end however the test ends.
+struct LockFile
+{
+    QString path;
+    ~LockFile()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+} // namespace
 
 class TestSerialLine : public QObject
 {
@@ -74,10 +87,10 @@ private slots:
     void fullOutputQueueWaits();
     void secondReaderIsNoLoss();
     void deviceHeldByAnotherProcessRefused();
-    void quickAnswerTakenInBusyWait();
-    void lateAnswerNotAwaitedAgain();
-    void hangUpSeenInBusyWait();
-    void steadyAnswerAwaitedWhenDue();
+    void bridgedPortCarriesBothWays();
+    void lockFiles_data();
+    void lockFiles();
+    void takenExclusivelyWhileOpen();
 
 private:
     struct Rig
@@ -86,10 +99,6 @@ private:
         std::unique_ptr<SerialLine> port;
     };
     static std::unique_ptr<Rig> makeRig(const QString &com1Device);
-    // A line open on the pty with the given answer window, whose far end has
-    // answered once at once, so that the next write is awaited busily; null
-    // if it could not be made so.
-    static std::unique_ptr<Rig> makeQuickRig(PtyPair &pty, std::chrono::milliseconds window);
 };
 
 std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeRig(const QString &com1Device)
@@ -98,16 +107,6 @@ std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeRig(const QString &com1
     rig->settings.devices[0] = com1Device;
     Rig *raw = rig.get();
     rig->port = std::make_unique<SerialLine>([raw] { return raw->settings; });
-    return rig;
-}
-
-std::unique_ptr<TestSerialLine::Rig> TestSerialLine::makeQuickRig(PtyPair &pty,
-                                                                  std::chrono::milliseconds window)
-{
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(window);
-    if (!rig->port->InitComPort().isOk() || !answeredQuickly(*rig->port, pty))
-        return nullptr;
     return rig;
 }
 
@@ -179,10 +178,8 @@ void TestSerialLine::platformDevices()
     std::array<QString, 4> devices;
     devices[1] = QStringLiteral("/dev/ttyUSB3");
     QCOMPARE(portDevice(devices, 1), QStringLiteral("/dev/ttyUSB3"));
-#if defined(Q_OS_LINUX)
     QCOMPARE(portDevice(devices, 0), QStringLiteral("/dev/ttyS0"));
     QCOMPARE(portDevice(devices, 3), QStringLiteral("/dev/ttyS3"));
-#endif
 }
 
 void TestSerialLine::opensConfiguredDeviceAndMovesBytes()
@@ -262,8 +259,12 @@ void TestSerialLine::missingPortFailsOpenAndClose()
     auto rig = makeRig(dir.filePath(QStringLiteral("no-such-device")));
     const Status opened = rig->port->InitComPort();
     QVERIFY(!opened.isOk());
-    QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(opened.errorText(),
+             openFailureText(dir.filePath(QStringLiteral("no-such-device")),
+                             QStringLiteral("no such device")));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
+    // The reason stays with the failure for whoever says why.
+    QCOMPARE(opened.errorReason(), QStringLiteral("no such device"));
     QVERIFY(rig->port->ComId() < 0);
     const Status closed = rig->port->CloseComPort();
     QVERIFY(!closed.isOk());
@@ -279,7 +280,10 @@ void TestSerialLine::secondOpenOfHeldDeviceFails()
     QVERIFY(holder->port->InitComPort().isOk());
     auto other = makeRig(pty.slavePath());
     const Status opened = other->port->InitComPort();
-    QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
+    QVERIFY2(opened.errorText().startsWith(
+                 openFailureText(pty.slavePath(), QStringLiteral("locked by PID %1 ("))
+                     .arg(QCoreApplication::applicationPid())),
+             qPrintable(opened.errorText()));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
     QVERIFY(other->port->ComId() < 0);
 }
@@ -383,7 +387,9 @@ void TestSerialLine::deviceHeldByAnotherProcessRefused()
     auto rig = makeRig(pty.slavePath());
     const Status opened = rig->port->InitComPort();
     QVERIFY(!opened.isOk());
-    QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(opened.errorText(),
+             openFailureText(pty.slavePath(),
+                             QStringLiteral("in use by PID %1 (sleep)").arg(holder.processId())));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
     QVERIFY(rig->port->ComId() < 0);
     QVERIFY(!rig->port->isOpen());
@@ -395,135 +401,112 @@ void TestSerialLine::deviceHeldByAnotherProcessRefused()
 #endif
 }
 
-
-void TestSerialLine::quickAnswerTakenInBusyWait()
+void TestSerialLine::bridgedPortCarriesBothWays()
 {
-    // The far end answers from a thread of its own while the line waits
-    // busily: the answer is there when awaitAnswer returns, without a pass
-    // of the event loop and without bytesArrived.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    const auto rig = makeQuickRig(pty, milliseconds(5000));
-    QVERIFY(rig);
-    QCOMPARE(pty.takeReceived(), QByteArray("q"));
-    pty.setReading(false);
-    QByteArray heard;
-    FarEnd farEnd{std::thread([&pty, &heard] {
-        pollfd master{pty.masterFd(), POLLIN, 0};
-        char byte = 0;
-        if (::poll(&master, 1, 5000) == 1 && ::read(pty.masterFd(), &byte, 1) == 1) {
-            heard += byte;
-            const char answer = 'B';
-            heard += ::write(pty.masterFd(), &answer, 1) == 1 ? "+" : "-";
-        }
-    })};
-    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    const bool answered = rig->port->awaitAnswer();
-    farEnd.thread.join();
-    QCOMPARE(heard, QByteArray("b+"));
-    QVERIFY(answered);
-    QCOMPARE(arrived.count(), 0);
-    char byte = 0;
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'B');
-    QCOMPARE(rig->port->answerPace().answeredWaits(), 1u);
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 0u);
-}
+    // socat holds both slaves of its bridge open, and both masters: it is
+    // the cable, not a second program on the line.
+    SocatBridge bridge;
+    QVERIFY(bridge.isValid());
+    auto rig = makeRig(bridge.nearPath());
+    const Status opened = rig->port->InitComPort();
+    QVERIFY2(opened.isOk(), qPrintable(opened.errorText()));
+    QCOMPARE(rig->port->lastDevice(), bridge.nearPath());
 
-void TestSerialLine::lateAnswerNotAwaitedAgain()
-{
-    // A busy wait that finds nothing gives up at the end of the window; the
-    // answer that comes after it is a late one, and the next write is left
-    // to the event loop at once.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    const auto rig = makeQuickRig(pty, milliseconds(200));
-    QVERIFY(rig);
-    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
-    char byte = 0;
+    const QByteArray block = QByteArray("\x01\x01\xfe") + QByteArray(128, '\x13') + QByteArray(1, '\x00');
+    QCOMPARE(rig->port->WriteComm(block.constData(), int(block.size())), int(block.size()));
+    QByteArray far;
+    QTRY_VERIFY((far += bridge.takeReceived()).size() >= block.size());
+    QCOMPARE(far, block);
 
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    QVERIFY(!rig->port->awaitAnswer());
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 1u);
-    QVERIFY(pty.write("B"));
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'B');
+    QVERIFY(bridge.write(QByteArray("\x15\x06\x18\x04", 4)));
+    QTRY_COMPARE(rig->port->bytesWaiting(), 4);
+    char answer[4] = {};
+    QCOMPARE(rig->port->ReadComm(answer, 4), 4);
+    QCOMPARE(QByteArray(answer, 4), QByteArray("\x15\x06\x18\x04", 4));
+    QVERIFY(rig->port->CloseComPort().isOk());
 
-    QCOMPARE(rig->port->WriteComm("c", 1), 1);
-    QVERIFY(!rig->port->awaitAnswer());
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 1u);
-    QCOMPARE(rig->port->answerPace().answeredWaits(), 0u);
-    QVERIFY(pty.write("C"));
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'C');
-}
-
-void TestSerialLine::hangUpSeenInBusyWait()
-{
-    // The far end hangs up while the line waits for its answer: the loss is
-    // told once and the port is closed, as when the event loop sees it.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    const auto rig = makeQuickRig(pty, milliseconds(5000));
-    QVERIFY(rig);
-    QSignalSpy lost(rig->port.get(), &SerialLine::lineLost);
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    pty.hangUp();
-    QVERIFY(!rig->port->awaitAnswer());
-    QCOMPARE(lost.count(), 1);
-    QVERIFY(!rig->port->isOpen());
-    runEventLoopPasses();
-    QCOMPARE(lost.count(), 1);
-}
-
-void TestSerialLine::steadyAnswerAwaitedWhenDue()
-{
-    // A far end that answers every byte 100 ms after it came: after the
-    // first answer the line says when the next one is due, and a busy wait
-    // from then on takes it as it comes, without bytesArrived.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    auto rig = makeRig(pty.slavePath());
-    rig->port->setAnswerWindow(milliseconds(50));
+    // The line opens again, as for the next transfer.
     QVERIFY(rig->port->InitComPort().isOk());
-    pty.setReading(false);
-    FarEnd farEnd{std::thread([&pty] {
-        for (int answers = 0; answers < 2; ++answers) {
-            pollfd master{pty.masterFd(), POLLIN, 0};
-            char byte = 0;
-            if (::poll(&master, 1, 5000) != 1 || ::read(pty.masterFd(), &byte, 1) != 1)
-                return;
-            std::this_thread::sleep_for(milliseconds(100));
-            const char answer = char(byte - 'a' + 'A');
-            if (::write(pty.masterFd(), &answer, 1) != 1)
-                return;
-        }
-    })};
-    QSignalSpy arrived(rig->port.get(), &SerialLine::bytesArrived);
-    QSignalSpy due(rig->port.get(), &SerialLine::answerDue);
-    char byte = 0;
-    QCOMPARE(rig->port->WriteComm("a", 1), 1);
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'A');
-    QCOMPARE(due.count(), 0);
-
-    arrived.clear();
-    QCOMPARE(rig->port->WriteComm("b", 1), 1);
-    QVERIFY(!rig->port->awaitAnswer());
-    QVERIFY(due.wait(5000));
-    const bool answered = rig->port->awaitAnswer();
-    farEnd.thread.join();
-    QVERIFY(answered);
-    QCOMPARE(arrived.count(), 0);
-    QCOMPARE(rig->port->ReadComm(&byte, 1), 1);
-    QCOMPARE(byte, 'B');
-    QCOMPARE(rig->port->answerPace().answeredWaits(), 1u);
-    QCOMPARE(rig->port->answerPace().waitsInVain(), 0u);
+    QVERIFY(rig->port->CloseComPort().isOk());
 }
+
+void TestSerialLine::lockFiles_data()
+{
+    QTest::addColumn<QByteArray>("format"); // the lock's text, %1 for the PID
+    QTest::addColumn<QString>("name");      // %1 for the pty's number
+    QTest::addColumn<bool>("ownerAlive");
+    QTest::newRow("UUCP, as cu and minicom write it") << QByteArray("%1\n") << "LCK..pts_%1" << true;
+    QTest::newRow("UUCP, by the device's last name") << QByteArray("%1\n") << "LCK..%1" << true;
+    QTest::newRow("Qt's") << QByteArray("%1\nminicom\nsomehost\n") << "LCK..pts_%1" << true;
+    QTest::newRow("UUCP, owner gone") << QByteArray("%1\n") << "LCK..pts_%1" << false;
+}
+
+void TestSerialLine::lockFiles()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("The lock folders are those of Linux");
+#else
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    QFETCH(bool, ownerAlive);
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(owner.waitForStarted());
+    const qint64 pid = owner.processId();
+    if (!ownerAlive) {
+        owner.kill();
+        QVERIFY(owner.waitForFinished());
+    }
+    const QString number = QFileInfo(pty.slavePath()).fileName();
+    LockFile lock{QStringLiteral("/var/lock/") + name.arg(number)};
+    QByteArray text = format;
+    text.replace("%1", QByteArray::number(pid).rightJustified(10, ' '));
+    {
+        QFile file(lock.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
+
+    {
+        auto rig = makeRig(pty.slavePath());
+        const Status opened = rig->port->InitComPort();
+        if (!ownerAlive) {
+            // A lock left behind by a program that is gone counts for nothing.
+            QVERIFY2(opened.isOk(), qPrintable(opened.errorText()));
+            QVERIFY(rig->port->CloseComPort().isOk());
+            return;
+        }
+        QVERIFY(!opened.isOk());
+        QCOMPARE(opened.errorText(),
+                 openFailureText(pty.slavePath(),
+                                 QStringLiteral("locked by PID %1 (%2)").arg(pid).arg(lock.path)));
+        QVERIFY(!rig->port->CloseComPort().isOk());
+    }
+    // The lock of a live program stays as it was, also after the line is gone.
+    QFile file(lock.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+    owner.kill();
+    QVERIFY(owner.waitForFinished());
+#endif
+}
+
+void TestSerialLine::takenExclusivelyWhileOpen()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(othersCanOpen(pty.slavePath()));
+    auto rig = makeRig(pty.slavePath());
+    QVERIFY(rig->port->InitComPort().isOk());
+    QVERIFY(!othersCanOpen(pty.slavePath()));
+    QVERIFY(rig->port->CloseComPort().isOk());
+    QVERIFY(othersCanOpen(pty.slavePath()));
+}
+
 
 QTEST_GUILESS_MAIN(TestSerialLine)
 #include "tst_serialline.moc"

@@ -1,6 +1,9 @@
 #include "transferimage.h"
 
+#include "testfiles.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +32,8 @@ private slots:
     void fileRoundTrip();
     void unwritableDirectory();
     void missingFileIsEmptyText();
+    void transferFileIsMadeNewEveryTime_data();
+    void transferFileIsMadeNewEveryTime();
 };
 
 void TestTransferImage::header_data()
@@ -182,6 +187,49 @@ void TestTransferImage::missingFileIsEmptyText()
     QTemporaryDir dir;
     const TransferImage image = readTransferImage(dir.path() + QLatin1Char('/'));
     QCOMPARE(image.bytes, BuildTransferImage(QByteArray()).bytes);
+}
+
+// Whatever stands at the transfer file's name is never written through: a
+// link (to a file or to nothing) makes the send fail; an old file of ours
+// from a killed run is replaced by a new one, readable by the user alone.
+void TestTransferImage::transferFileIsMadeNewEveryTime_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("an old one of ours") << "old" << true;
+    QTest::newRow("link to a file") << "link" << false;
+    QTest::newRow("link to nothing") << "dangling" << false;
+}
+
+void TestTransferImage::transferFileIsMadeNewEveryTime()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, made);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = transferFilePath(folder);
+    const QString important = dir.filePath(QStringLiteral("important"));
+    if (there == QLatin1String("old"))
+        writeTestFile(path, "an older, longer text");
+    if (there == QLatin1String("link"))
+        writeTestFile(important, "important");
+    if (there == QLatin1String("link") || there == QLatin1String("dangling"))
+        QVERIFY(QFile::link(important, path));
+    const Status written = WriteTransferFile(folder, "abc");
+    QCOMPARE(written.isOk(), made);
+    if (made) {
+        QCOMPARE(readTestFile(path), QByteArray("abc"));
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
+        QCOMPARE(written.errorText(), QStringLiteral("Cannot create file ") + path);
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+    if (there == QLatin1String("link"))
+        QCOMPARE(readTestFile(important), QByteArray("important"));
+    if (there == QLatin1String("dangling"))
+        QVERIFY(!QFileInfo::exists(important));
 }
 
 QTEST_GUILESS_MAIN(TestTransferImage)

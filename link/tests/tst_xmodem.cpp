@@ -66,19 +66,32 @@ struct Rig : XModemLine, SendControls
         warnings << text;
         log << QStringLiteral("warning ") + text;
     }
-    void beep(unsigned type) override { log << QStringLiteral("beep %1").arg(type); }
+    // The box comes up once the sender's call has returned; the user closes
+    // it at once.
+    void showWarningThenResume(const QString &text) override
+    {
+        showWarning(text);
+        boxUp = true;
+    }
+    void beep(BeepKind kind) override { log << QStringLiteral("beep %1").arg(unsigned(kind)); }
 
     // Steps as the dialog runs them: again at once while a step got
     // somewhere; then the machine waits for a byte or a tick.
     void settle()
     {
-        for (int guard = 0; guard < 100000 && sender.IdleProc(); ++guard) {
+        for (int guard = 0; guard < 100000; ++guard) {
+            if (sender.pollLine())
+                continue;
+            if (!boxUp)
+                break;
+            boxUp = false;
+            sender.badResponseSeen();
         }
     }
     void tick()
     {
         if (timerOn)
-            sender.TimerProc();
+            sender.tick();
         settle();
     }
     void ticks(int count)
@@ -95,15 +108,15 @@ struct Rig : XModemLine, SendControls
     // The line gone, as the dialog passes it on.
     void lose()
     {
-        if (sender.sending())
-            sender.LineLost();
+        if (sender.running())
+            sender.lineLost();
         else
             view.lineLostWhileIdle();
     }
     void start(const TransferImage &image)
     {
         open(image);
-        sender.SendButtonClick();
+        sender.start();
         settle();
     }
     // Answers every block with ACK and EOT with ACK.
@@ -117,6 +130,7 @@ struct Rig : XModemLine, SendControls
     QList<quint32> gaugePositions;
     quint32 gauge = 0;
     bool timerOn = false;
+    bool boxUp = false;
 };
 
 // The sender's reports alone, as a caller without a dialog (the command
@@ -145,7 +159,7 @@ struct Recorder : XModemLine, XModemReport
         if (reports.isEmpty() || reports.last() != entry)
             reports << entry;
     }
-    void blocksAcknowledged(quint32 blocks) override { acknowledged << blocks; }
+    void progress(quint32 blocks, qint64) override { acknowledged << blocks; }
     void badResponse() override { reports << QStringLiteral("bad response"); }
     void transferEnded(const TransferOutcome &outcome) override
     {
@@ -153,16 +167,22 @@ struct Recorder : XModemLine, XModemReport
         reports << QStringLiteral("ended %1").arg(int(outcome.result));
     }
 
+    // A bad response's box is taken as seen as soon as it is asked for.
     void settle()
     {
-        for (int guard = 0; guard < 100000 && sender.IdleProc(); ++guard) {
+        for (int guard = 0; guard < 100000; ++guard) {
+            if (sender.pollLine())
+                continue;
+            if (sender.state() != XModemState::ssBadResponse)
+                break;
+            sender.badResponseSeen();
         }
     }
     void ticks(int count)
     {
         for (int i = 0; i < count; ++i) {
-            if (sender.sending())
-                sender.TimerProc();
+            if (sender.running())
+                sender.tick();
             settle();
         }
     }
@@ -189,6 +209,7 @@ private slots:
     void wrapsBlockNumbersPast255();
     void canAfterBlockAborts();
     void badByteWarnsThenCancels();
+    void badResponseWaitsForTheUser();
     void nakOfEotDroppedThenTimeOut();
     void silentAfterBlockTimesOutAfter20Ticks();
     void abortWhileWaitingForFirstNak();
@@ -196,6 +217,7 @@ private slots:
     void speedCountsFromFirstNak();
     void lineLostEndsTransfer();
     void newImageAfterLostLineSendsAgain();
+    void hangUpAfterSuccessKeepsTheResult();
     void waitingTakesNoSteps();
     void endingsAreReportedAsOutcomes_data();
     void endingsAreReportedAsOutcomes();
@@ -244,7 +266,7 @@ void TestXModem::silenceTimesOutAfter200Ticks()
              (QStringList{"send 1", "abort 1", "close 0", "send 0", "timer 1",
                           "status Waiting for receiver..."}));
     rig.ticks(199);
-    QVERIFY(rig.sender.sending());
+    QVERIFY(rig.sender.running());
     QVERIFY(rig.warnings.isEmpty());
     rig.log.clear();
     rig.tick();
@@ -252,8 +274,8 @@ void TestXModem::silenceTimesOutAfter200Ticks()
              (QStringList{"status ", "beep 48", "warning TimeOut waiting for receiver...", "abort 0",
                           "send 1", "close 1", "timer 0"}));
     QVERIFY(rig.written.isEmpty());
-    QVERIFY(!rig.sender.sending());
-    QCOMPARE(rig.sender.sendState(), XModemState::ssTimeOut);
+    QVERIFY(!rig.sender.running());
+    QCOMPARE(rig.sender.state(), XModemState::ssTimeOut);
     QCOMPARE(rig.gauge, 0u);
 }
 
@@ -273,7 +295,7 @@ void TestXModem::crcRequestDroppedTransferStartsAtNak()
              (QStringList{"status Success - 880 cps", "beep 0", "beep 0", "beep 0", "abort 0", "send 1",
                           "close 1", "timer 0"}));
     QCOMPARE(rig.gaugePositions, (QList<quint32>{1, 0}));
-    QVERIFY(!rig.sender.sending());
+    QVERIFY(!rig.sender.running());
 }
 
 void TestXModem::nakResendsSameBlock()
@@ -328,7 +350,7 @@ void TestXModem::canAfterBlockAborts()
     QCOMPARE(rig.written, (QList<QByteArray>{blockOf(image.bytes, 1), QByteArray(1, Can)}));
     QCOMPARE(rig.lastStatus, QStringLiteral("status Aborted"));
     QVERIFY(rig.warnings.isEmpty());
-    QVERIFY(!rig.sender.sending());
+    QVERIFY(!rig.sender.running());
     QVERIFY(!rig.timerOn);
 }
 
@@ -345,7 +367,37 @@ void TestXModem::badByteWarnsThenCancels()
              (QStringList{"warning Bad response received...", "abort 0", "send 1", "close 1", "timer 0",
                           "status Aborted", "write 18"}));
     QCOMPARE(rig.written.size(), 2);
-    QVERIFY(!rig.sender.sending());
+    QVERIFY(!rig.sender.running());
+}
+
+void TestXModem::badResponseWaitsForTheUser()
+{
+    // The box of a bad response is the caller's to show once the sender's
+    // call has returned: the transfer stands still, whatever the ticks and
+    // the line bring, until the user has closed it.
+    Recorder rec;
+    const TransferImage image = imageOfBlocks(2);
+    rec.sender.setImage(image);
+    rec.receiver = [&](const QByteArray &) { rec.incoming += 'A'; };
+    rec.incoming = QByteArray(1, Nak);
+    rec.sender.start();
+    while (rec.sender.pollLine()) {
+    }
+    QCOMPARE(rec.sender.state(), XModemState::ssBadResponse);
+    QCOMPARE(rec.reports.last(), QStringLiteral("bad response"));
+    QVERIFY(rec.sender.running());
+    rec.incoming += Ack;
+    for (int i = 0; i < 300; ++i) {
+        rec.sender.tick();
+        QVERIFY(!rec.sender.pollLine());
+    }
+    QVERIFY(rec.endings.isEmpty());
+    QCOMPARE(rec.written, QList<QByteArray>{blockOf(image.bytes, 1)});
+    rec.sender.badResponseSeen();
+    QCOMPARE(rec.endings.size(), 1);
+    QCOMPARE(rec.endings.at(0).result, TransferResult::BadResponse);
+    QCOMPARE(rec.sender.state(), XModemState::ssAbort);
+    QCOMPARE(rec.written.last(), QByteArray(1, Can));
 }
 
 void TestXModem::nakOfEotDroppedThenTimeOut()
@@ -355,9 +407,9 @@ void TestXModem::nakOfEotDroppedThenTimeOut()
     rig.receiver = [&](const QByteArray &bytes) { rig.incoming += bytes.size() == 132 ? Ack : Nak; };
     rig.incoming = QByteArray(1, Nak);
     rig.start(image);
-    QCOMPARE(rig.sender.sendState(), XModemState::ssWaitEotAck);
+    QCOMPARE(rig.sender.state(), XModemState::ssWaitEotAck);
     rig.ticks(19);
-    QVERIFY(rig.sender.sending());
+    QVERIFY(rig.sender.running());
     QVERIFY(rig.warnings.isEmpty());
     rig.tick();
     QCOMPARE(rig.warnings, QStringList{"TimeOut waiting for receiver..."});
@@ -384,7 +436,7 @@ void TestXModem::abortWhileWaitingForFirstNak()
     rig.start(imageOfBlocks(1));
     rig.ticks(5);
     rig.log.clear();
-    rig.sender.AbortButtonClick();
+    rig.sender.abort();
     rig.settle();
     QCOMPARE(rig.log,
              (QStringList{"abort 0", "send 1", "close 1", "timer 0", "status Aborted", "write 18"}));
@@ -403,7 +455,7 @@ void TestXModem::sendAgainStartsAtBlockOne()
     rig.written.clear();
     rig.ackEverything();
     rig.incoming = QByteArray(1, Nak);
-    rig.sender.SendButtonClick();
+    rig.sender.start();
     rig.settle();
     QCOMPARE(rig.written,
              (QList<QByteArray>{blockOf(image.bytes, 1), blockOf(image.bytes, 2), QByteArray(1, Eot)}));
@@ -438,9 +490,28 @@ void TestXModem::lineLostEndsTransfer()
     QCOMPARE(rig.log,
              (QStringList{"abort 0", "send 0", "close 1", "timer 0", "status Line lost",
                           "warning Serial line lost..."}));
-    QVERIFY(!rig.sender.sending());
+    QVERIFY(!rig.sender.running());
     rig.ticks(30);
     QCOMPARE(rig.written.size(), 1);
+}
+
+void TestXModem::hangUpAfterSuccessKeepsTheResult()
+{
+    // The far end had everything and went away: the speed stays on show,
+    // only Send goes off.
+    Rig rig;
+    rig.incoming = QByteArray(1, Nak);
+    rig.ackEverything();
+    rig.start(imageOfBlocks(2));
+    rig.ticks(3);
+    QCOMPARE(rig.lastStatus.left(17), QStringLiteral("status Success - "));
+    const QString success = rig.lastStatus;
+    rig.log.clear();
+    rig.lose();
+    QCOMPARE(rig.lastStatus, success);
+    QVERIFY(rig.log.contains(QStringLiteral("send 0")));
+    QVERIFY(!rig.log.contains(QStringLiteral("status Line lost")));
+    QVERIFY(rig.warnings.isEmpty());
 }
 
 // Found by fuzz_xmodem (input 23 f7: the line lost, then the dialog shown
@@ -459,7 +530,7 @@ void TestXModem::newImageAfterLostLineSendsAgain()
     QCOMPARE(rig.log, QStringList{"send 1"});
     rig.ackEverything();
     rig.incoming = QByteArray(1, Nak);
-    rig.sender.SendButtonClick();
+    rig.sender.start();
     rig.settle();
     QVERIFY(rig.lastStatus.startsWith(QStringLiteral("status Success - ")));
     QCOMPARE(rig.written.size(), 3);
@@ -469,10 +540,10 @@ void TestXModem::waitingTakesNoSteps()
 {
     Rig rig;
     rig.start(imageOfBlocks(1));
-    QVERIFY(!rig.sender.IdleProc());
+    QVERIFY(!rig.sender.pollLine());
     rig.incoming = "C";
-    QVERIFY(rig.sender.IdleProc());
-    QVERIFY(!rig.sender.IdleProc());
+    QVERIFY(rig.sender.pollLine());
+    QVERIFY(!rig.sender.pollLine());
 }
 
 void TestXModem::endingsAreReportedAsOutcomes_data()
@@ -508,7 +579,7 @@ void TestXModem::endingsAreReportedAsOutcomes()
     Recorder rec;
     const TransferImage image = imageOfBlocks(2);
     rec.sender.setImage(image);
-    rec.sender.SendButtonClick();
+    rec.sender.start();
     QCOMPARE(rec.reports, QStringList{"started"});
     QVERIFY(!rec.sender.outcome());
     if (ending != Ending::Silence)
@@ -532,7 +603,7 @@ void TestXModem::endingsAreReportedAsOutcomes()
         break;
     case Ending::AbortButton:
         rec.settle();
-        rec.sender.AbortButtonClick();
+        rec.sender.abort();
         rec.settle();
         break;
     case Ending::BadByte:
@@ -541,7 +612,7 @@ void TestXModem::endingsAreReportedAsOutcomes()
         break;
     case Ending::LineGone:
         rec.settle();
-        rec.sender.LineLost();
+        rec.sender.lineLost();
         break;
     }
     QCOMPARE(rec.endings.size(), 1);
@@ -550,8 +621,8 @@ void TestXModem::endingsAreReportedAsOutcomes()
     QVERIFY(rec.sender.outcome());
     QCOMPARE(rec.sender.outcome()->result, result);
     QCOMPARE(rec.sender.outcome()->charactersPerSecond, cps);
-    QVERIFY(!rec.sender.sending());
-    QCOMPARE(rec.sender.sendState(), endState);
+    QVERIFY(!rec.sender.running());
+    QCOMPARE(rec.sender.state(), endState);
     const QByteArray last = rec.written.isEmpty() ? QByteArray() : rec.written.last();
     QCOMPARE(last.size() == 1 ? last : QByteArray(), lastWritten);
     QCOMPARE(rec.reports.contains(QStringLiteral("bad response")), ending == Ending::BadByte);
@@ -564,7 +635,7 @@ void TestXModem::endingsAreReportedAsOutcomes()
     QCOMPARE(int(rec.written.size()), written);
 
     // Send again clears the outcome until the next ending.
-    rec.sender.SendButtonClick();
+    rec.sender.start();
     QVERIFY(!rec.sender.outcome());
 }
 
@@ -579,7 +650,7 @@ void TestXModem::progressCountsAcknowledgedBlocks()
         rec.incoming += bytes.size() > 1 && ++answers == 2 ? Nak : Ack;
     };
     rec.incoming = QByteArray(1, Nak);
-    rec.sender.SendButtonClick();
+    rec.sender.start();
     rec.settle();
     QCOMPARE(rec.acknowledged, (QList<quint32>{1, 2, 3}));
     QCOMPARE(rec.written.size(), 5);

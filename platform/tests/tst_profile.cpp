@@ -1,9 +1,13 @@
 #include "profile.h"
+#include "otheruser.h"
 #include "testfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 class TestProfile : public QObject
 {
@@ -202,6 +206,87 @@ private slots:
                                                    QStringLiteral("ComPort"), 2);
         QCOMPARE(status.errorText(), QStringLiteral("Unable to write to %1").arg(path));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Another user plants TARVIK.INI as a link to a file of the user's in a
+    // folder both may write to; the next write refuses it and says why, and
+    // the link's target stays as it was.
+    void linkPlantedByAnotherUserIsRefused_data()
+    {
+        QTest::addColumn<bool>("sticky");
+        QTest::newRow("shared folder") << false;
+        QTest::newRow("sticky folder, as /tmp") << true;
+    }
+    void linkPlantedByAnotherUserIsRefused()
+    {
+        QFETCH(bool, sticky);
+        if (!OtherUser::available())
+            QSKIP("a second user needs root and setpriv");
+        const QString shared = m_dir.filePath(sticky ? QStringLiteral("sticky")
+                                                     : QStringLiteral("shared"));
+        QVERIFY(OtherUser::makeSharedFolder(shared, sticky));
+        const QString important = m_dir.filePath(QStringLiteral("important"));
+        writeTestFile(important, "important");
+        const QString path = shared + QStringLiteral("/TARVIK.INI");
+        QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), important, path}));
+
+        ProfileFile profile(path);
+        const Status status = profile.writeInteger(QStringLiteral("WindowPos"),
+                                                   QStringLiteral("MainLeft"), 5);
+        QCOMPARE(status.errorText(),
+                 QStringLiteral("Unable to write to %1: it is a link that another user made").arg(path));
+        QCOMPARE(readTestFile(important), QByteArray("important"));
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    // A FIFO in the settings file's place would stop the start for as long
+    // as no writer came; it reads as an empty file at once and is never
+    // replaced.
+    void fifoReadsAsEmptyAtOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fifo.ini"));
+        std::optional<ProfileFile> profile;
+        QVERIFY(finishesBesideAFifo(path, [&] { profile.emplace(path); }));
+        QCOMPARE(profile->readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 7), 7);
+        const Status status = profile->writeInteger(QStringLiteral("Settings"),
+                                                    QStringLiteral("ComPort"), 2);
+        QCOMPARE(status.errorText(),
+                 QStringLiteral("Unable to write to %1: it is not a regular file").arg(path));
+        QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    // A link to an endless device reads as nothing, at once.
+    void linkToAnEndlessDeviceReadsAsEmpty()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("zero.ini"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        ProfileFile profile(path);
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 7), 7);
+        const Status status = profile.writeInteger(QStringLiteral("Settings"),
+                                                   QStringLiteral("ComPort"), 2);
+        QCOMPARE(status.errorText(),
+                 QStringLiteral(
+                     "Unable to write to %1: it is a link to something that is not a regular file")
+                     .arg(path));
+    }
+
+    // A file past the cap is read up to it; a write would lose the rest, so
+    // none is made, with a message.
+    void fileLargerThanTheCapIsReadButNotWritten()
+    {
+        QByteArray content = "[Settings]\nComPort=2\n";
+        content += QByteArray(ProfileFile::MaxFileBytes, ';') + "\n[WindowPos]\nMainLeft=9\n";
+        const QString path = write(content);
+        ProfileFile profile(path);
+        QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 0), 2);
+        QCOMPARE(profile.readInteger(QStringLiteral("WindowPos"), QStringLiteral("MainLeft"), 0), 0);
+        const Status status = profile.writeInteger(QStringLiteral("Settings"),
+                                                   QStringLiteral("ComPort"), 3);
+        QCOMPARE(status.errorText(),
+                 QStringLiteral(
+                     "Unable to write to %1: it is larger than 4 MiB, more than a settings file holds")
+                     .arg(path));
+        QCOMPARE(readTestFile(path), content);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "safefile.h"
 
 #include "fulldisk.h"
+#include "otheruser.h"
 #include "permissionsbind.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,16 @@ private slots:
     void writableFileInAReadOnlyFolderIsWrittenInPlace();
     void failedWriteInPlacePutsTheOldContentsBack();
     void readOnlyFileInAReadOnlyFolderIsRefused();
+    void ownFilesAreNotWrittenThroughLinksOthersCouldMake_data();
+    void ownFilesAreNotWrittenThroughLinksOthersCouldMake();
+    void ownFilesAreReadAsDocuments_data();
+    void ownFilesAreReadAsDocuments();
+    void devicesAreWrittenInPlace_data();
+    void devicesAreWrittenInPlace();
+    void outputsAreCheckedBeforehand_data();
+    void outputsAreCheckedBeforehand();
+    void freshFilesAreNeverOpenedThroughWhatIsThere_data();
+    void freshFilesAreNeverOpenedThroughWhatIsThere();
 
 private:
     QByteArray nativePath(const QByteArray &name) const
@@ -244,6 +256,259 @@ void TestSafeFile::readOnlyFileInAReadOnlyFolderIsRefused()
     const PermissionsBind bind;
     QVERIFY(!replaceFileContents(path, "new"));
     QCOMPARE(readTestFile(path), QByteArray("old text"));
+}
+
+// The settings or shortcut file named as a link: followed only where nobody
+// but the user can have made it or its target. "folder" is where the link
+// lies: the user's own, one that everyone may write to, or one with the
+// sticky bit as /tmp has it; "maker" made the link; "target" is what it
+// points to.
+void TestSafeFile::ownFilesAreNotWrittenThroughLinksOthersCouldMake_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("maker");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("refusal"); // empty: written at the target
+    QTest::newRow("own link to an own file") << "own"
+                                             << "user"
+                                             << "own file"
+                                             << "";
+    QTest::newRow("another user's link, shared folder") << "shared"
+                                                        << "nobody"
+                                                        << "own file"
+                                                        << "it is a link that another user made";
+    QTest::newRow("another user's link, sticky folder") << "sticky"
+                                                        << "nobody"
+                                                        << "own file"
+                                                        << "it is a link that another user made";
+    QTest::newRow("own link, shared folder") << "shared"
+                                             << "user"
+                                             << "own file"
+                                             << "it is a link in a folder that others may write to";
+    QTest::newRow("own link to another user's file") << "own"
+                                                     << "user"
+                                                     << "nobody's file"
+                                                     << "it is a link to a file of another user";
+    QTest::newRow("own link to a device") << "own"
+                                          << "user"
+                                          << "/dev/null"
+                                          << "it is a link to something that is not a regular file";
+    QTest::newRow("own link to nothing") << "own"
+                                         << "user"
+                                         << "missing"
+                                         << "it is a link to a file that does not exist";
+}
+
+void TestSafeFile::ownFilesAreNotWrittenThroughLinksOthersCouldMake()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, maker);
+    QFETCH(QString, target);
+    QFETCH(QString, refusal);
+    const bool needsNobody = maker == QLatin1String("nobody") || target == QLatin1String("nobody's file");
+    if (needsNobody && !OtherUser::available())
+        QSKIP("a second user needs root and setpriv");
+    QString place = m_dir->path();
+    if (folder != QLatin1String("own")) {
+        place = m_dir->filePath(QStringLiteral("shared"));
+        QVERIFY(OtherUser::makeSharedFolder(place, folder == QLatin1String("sticky")));
+    }
+    QString targetPath = m_dir->filePath(QStringLiteral("important"));
+    if (target.startsWith(QLatin1Char('/')))
+        targetPath = target;
+    else if (target != QLatin1String("missing"))
+        writeTestFile(targetPath, "important");
+    if (target == QLatin1String("nobody's file"))
+        QCOMPARE(::chown(QFile::encodeName(targetPath).constData(), 65534, 65534), 0);
+    const QString link = place + QStringLiteral("/TARVIK.INI");
+    if (maker == QLatin1String("nobody"))
+        QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), targetPath, link}));
+    else
+        QVERIFY(QFile::link(targetPath, link));
+
+    QCOMPARE(ownFileRefusal(link), refusal);
+    const Status written = replaceOwnFile(link, "new settings");
+    QCOMPARE(written.isOk(), refusal.isEmpty());
+    QCOMPARE(written.errorText(), refusal);
+    // The link stays a link either way; its target takes the bytes only
+    // when it may.
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (target == QLatin1String("own file"))
+        QCOMPARE(readTestFile(targetPath),
+                 refusal.isEmpty() ? QByteArray("new settings") : QByteArray("important"));
+    if (target == QLatin1String("nobody's file"))
+        QCOMPARE(readTestFile(targetPath), QByteArray("important"));
+    if (target == QLatin1String("missing"))
+        QVERIFY(!QFile::exists(targetPath));
+}
+
+// The settings and shortcut files are read as documents are: a FIFO or a
+// device in their place is refused at once, a file past the cap is cut
+// there and says so.
+void TestSafeFile::ownFilesAreReadAsDocuments_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("FIFO without a writer") << "fifo" << false << false;
+    QTest::newRow("link to an endless device") << "/dev/zero" << false << false;
+    QTest::newRow("directory") << "directory" << false << false;
+    QTest::newRow("within the cap") << "small" << true << false;
+    QTest::newRow("past the cap") << "large" << true << true;
+}
+
+void TestSafeFile::ownFilesAreReadAsDocuments()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readable);
+    QFETCH(bool, tooLarge);
+    const QString path = m_dir->filePath(QStringLiteral("TARVIK.INI"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(path));
+    else if (kind.startsWith(QLatin1Char('/')))
+        QVERIFY(QFile::link(kind, path));
+    else
+        writeTestFile(path, QByteArray(kind == QLatin1String("large") ? 1500 : 1000, 's'));
+    const OwnFileRead read = readOwnFile(path, 1024);
+    QCOMPARE(read.readable, readable);
+    QCOMPARE(read.tooLarge, tooLarge);
+    QCOMPARE(read.bytes, readable ? QByteArray(tooLarge ? 1024 : 1000, 's') : QByteArray());
+}
+
+// An output that exists and is no regular file takes the bytes where it is:
+// a rename would put a regular file in place of the device (for root, of
+// /dev/null itself). A directory is refused.
+void TestSafeFile::devicesAreWrittenInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("character device") << "/dev/null";
+    QTest::newRow("link to a character device") << "link";
+    QTest::newRow("FIFO with a reader") << "fifo";
+    QTest::newRow("directory") << "directory";
+}
+
+void TestSafeFile::devicesAreWrittenInPlace()
+{
+    QFETCH(QString, kind);
+    QString path = kind;
+    int reader = -1;
+    if (kind == QLatin1String("link")) {
+        path = m_dir->filePath(QStringLiteral("out.hp"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("fifo")) {
+        path = m_dir->filePath(QStringLiteral("out.hp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else if (kind == QLatin1String("directory")) {
+        path = m_dir->filePath(QStringLiteral("out.hp"));
+        QVERIFY(QDir().mkdir(path));
+    }
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const bool isDirectory = kind == QLatin1String("directory");
+    QCOMPARE(checkOutputFile(path).isOk(), !isDirectory);
+    QCOMPARE(replaceFileContents(path, "received"), !isDirectory);
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (reader >= 0) {
+        char bytes[16] = {};
+        QCOMPARE(::read(reader, bytes, sizeof bytes), ssize_t(8));
+        QCOMPARE(QByteArray(bytes, 8), QByteArray("received"));
+        ::close(reader);
+    }
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFileInfo(path).isSymLink());
+}
+
+// What a transfer will write is checked before the calculator is answered.
+void TestSafeFile::outputsAreCheckedBeforehand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("failure"); // empty: fine
+    QTest::newRow("new file") << "new"
+                              << "";
+    QTest::newRow("existing file") << "existing"
+                                   << "";
+    QTest::newRow("missing folder") << "missing folder"
+                                    << "Cannot create file %1";
+    QTest::newRow("read-only file") << "read-only"
+                                    << "Cannot create file %1: it is read-only";
+    QTest::newRow("directory") << "directory"
+                               << "Cannot create file %1: it is a directory";
+    QTest::newRow("FIFO without a reader") << "fifo"
+                                           << "";
+}
+
+void TestSafeFile::outputsAreCheckedBeforehand()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, failure);
+    QString path = m_dir->filePath(QStringLiteral("out.hp"));
+    if (kind == QLatin1String("existing") || kind == QLatin1String("read-only"))
+        writeTestFile(path, "old");
+    if (kind == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    if (kind == QLatin1String("missing folder"))
+        path = m_dir->filePath(QStringLiteral("gone/out.hp"));
+    if (kind == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(path));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const Status checked = checkOutputFile(path);
+    QCOMPARE(checked.isOk(), failure.isEmpty());
+    if (!failure.isEmpty())
+        QCOMPARE(checked.errorText(), failure.arg(path));
+    // The check leaves nothing behind and changes nothing.
+    const bool none = kind == QLatin1String("missing folder") || kind == QLatin1String("new");
+    QCOMPARE(QDir(m_dir->path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             none ? QStringList() : QStringList{"out.hp"});
+    if (kind == QLatin1String("existing") || kind == QLatin1String("read-only"))
+        QCOMPARE(readTestFile(path), QByteArray("old"));
+}
+
+// The transfer file: made new, mode 0600, never through a link or over a
+// file that is there.
+void TestSafeFile::freshFilesAreNeverOpenedThroughWhatIsThere_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("link to a file") << "link";
+    QTest::newRow("link to nothing") << "dangling";
+    QTest::newRow("a file") << "file";
+}
+
+void TestSafeFile::freshFilesAreNeverOpenedThroughWhatIsThere()
+{
+    QFETCH(QString, there);
+    const QString path = m_dir->filePath(QStringLiteral("temphp.$$$"));
+    const QString target = m_dir->filePath(QStringLiteral("important"));
+    if (there == QLatin1String("link") || there == QLatin1String("file"))
+        writeTestFile(there == QLatin1String("file") ? path : target, "important");
+    if (there == QLatin1String("link") || there == QLatin1String("dangling"))
+        QVERIFY(QFile::link(target, path));
+    const bool made = createFreshFile(path, "text");
+    QCOMPARE(made, there == QLatin1String("nothing"));
+    if (made) {
+        QCOMPARE(readTestFile(path), QByteArray("text"));
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (there == QLatin1String("link"))
+        QCOMPARE(readTestFile(target), QByteArray("important"));
+    if (there == QLatin1String("dangling"))
+        QVERIFY(!QFile::exists(target));
+    if (there == QLatin1String("file"))
+        QCOMPARE(readTestFile(path), QByteArray("important"));
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

@@ -39,9 +39,12 @@ children die with it (parent-death signal). Waits poll a condition with a
 generous limit (scaled by TARVIK_DESKTOP_TIMEOUT_SCALE, default 1; the
 sanitizer build is slower, so limits are long already).
 
-Desktop(wm=True, width=1280, height=1024)
+Desktop(wm=True, width=1280, height=1024, display=None)
     wm=False runs no window manager: windows have no frame and report no
-    frame extents.
+    frame extents. display: the number of the display to run Xvfb on
+    (default: TARVIK_DESKTOP_DISPLAY, else the first free one, which Xvfb
+    picks); a benchmark names one so that it does not meet a display that
+    another run of it holds.
   .display                  the DISPLAY string, e.g. ":7"
   .start(args=(), ini=None, files=None, env=None, wait=True, nice=0) -> Program
         ini: text of TARVIK.INI to put beside the program first (None: none).
@@ -382,8 +385,11 @@ class Program:
 class Desktop:
     """A private Xvfb display with openbox; a context manager."""
 
-    def __init__(self, wm=True, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
+    def __init__(self, wm=True, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, display=None):
         self.wm = wm
+        if display is None and os.environ.get("TARVIK_DESKTOP_DISPLAY"):
+            display = int(os.environ["TARVIK_DESKTOP_DISPLAY"].lstrip(":"))
+        self.requested_display = display
         self.width = width
         self.height = height
         self.display = None
@@ -419,8 +425,11 @@ class Desktop:
         self._tmp = pathlib.Path(tempfile.mkdtemp(prefix="tarvik-desktop-"))
         read_fd, write_fd = os.pipe()
         xvfb_log = open(self._tmp / "xvfb.log", "wb")
+        # With a display number of its own, Xvfb still writes it to the
+        # descriptor once it is ready to take clients.
+        where = [] if self.requested_display is None else [":%d" % self.requested_display]
         self._xvfb = self._spawn(
-            [_which("Xvfb"), "-displayfd", str(write_fd),
+            [_which("Xvfb")] + where + ["-displayfd", str(write_fd),
              "-screen", "0", "%dx%dx24" % (self.width, self.height),
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=xvfb_log, stderr=subprocess.STDOUT,

@@ -4,12 +4,16 @@ cmake --install puts the program into a fresh prefix; the editor then runs
 as a user without write access to that prefix (as root, the test drops to
 the unprivileged uid 65534 with setpriv; as anyone else it makes the prefix
 read-only). The program must keep its settings and shortcuts in that user's
-data folder across runs, send to lrzsz's rx over a pseudo-terminal through a
-transfer file there, and leave without an error box.
+settings folder ($XDG_CONFIG_HOME/tarvik) across runs, send to lrzsz's rx
+over a pseudo-terminal, and leave without an error box. Installed into a
+prefix the user can write, as `cmake --install build --prefix ~/.local`
+does, it still writes nothing into its bin folder.
 """
 
+import gzip
 import os
 import pathlib
+import re
 import select
 import shutil
 import stat
@@ -131,7 +135,7 @@ class InstalledProgram(unittest.TestCase):
         launcher.chmod(0o755)
         if not self.root:
             self._set_prefix_writable(False)
-        self.data = self.home / ".local" / "share" / "tarvik"
+        self.data = self.home / ".config" / "tarvik"
 
     def tearDown(self):
         if hasattr(self, "top"):
@@ -145,28 +149,74 @@ class InstalledProgram(unittest.TestCase):
                 mode = path.stat().st_mode
                 path.chmod(mode | stat.S_IWUSR if writable else mode & ~0o222)
 
+    def _env(self):
+        return {"HOME": str(self.home), "XDG_RUNTIME_DIR": str(self.runtime),
+                "XDG_CONFIG_HOME": str(self.home / ".config"),
+                "XDG_DATA_HOME": str(self.home / ".local" / "share")}
+
     def _start(self, desk, args=()):
-        env = {"HOME": str(self.home), "XDG_RUNTIME_DIR": str(self.runtime),
-               "XDG_CONFIG_HOME": str(self.home / ".config"),
-               "XDG_DATA_HOME": str(self.home / ".local" / "share")}
-        return desk.start_in(self.launcher_dir, args=args, env=env)
+        return desk.start_in(self.launcher_dir, args=args, env=self._env())
 
     def test_installed_tree(self):
         files = installed_files(self.prefix)
         for name in ("bin/tarvik", "share/tarvik/TARVIK.HLP", "share/tarvik/LICENSE-DejaVu.txt",
                      "share/applications/tarvik.desktop", "share/mime/packages/tarvik.xml",
                      "share/icons/hicolor/48x48/apps/tarvik.png",
-                     "share/icons/hicolor/256x256/apps/tarvik.png"):
+                     "share/icons/hicolor/256x256/apps/tarvik.png",
+                     "share/man/man1/tarvik.1.gz", "share/metainfo/io.github.tarvik.Tarvik.metainfo.xml",
+                     "share/doc/tarvik/LICENSE", "share/doc/tarvik/LICENSE-DejaVu.txt",
+                     "share/doc/tarvik/copyright"):
             self.assertIn(name, files)
         validate = subprocess.run(["desktop-file-validate",
                                    str(self.prefix / "share/applications/tarvik.desktop")],
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.assertEqual((validate.returncode, validate.stdout), (0, ""))
+        self.assertEqual((self.prefix / "share/doc/tarvik/LICENSE").read_text().splitlines()[:3],
+                         ["MIT License", "", "Copyright (c) 2026 The Tarvik developers"])
+        # The manual page as man shows it: the command line and the files.
+        with gzip.open(self.prefix / "share/man/man1/tarvik.1.gz", "rb") as page:
+            shown = subprocess.run(["mandoc", "-Tascii"], input=page.read(), check=True,
+                                   stdout=subprocess.PIPE).stdout.decode()
+        text = re.sub(".\b", "", shown)
+        for word in ("--send", "--receive", "--capture", "--port", "--baud", "--scale", "--version",
+                     "-V", "TARVIK.INI", "TARVIK.SC", "XDG_CONFIG_HOME", "EXIT STATUS"):
+            self.assertIn(word, text)
+        # Every option the program's usage names has its entry in the page.
+        usage = subprocess.run([str(self.prefix / "bin" / "tarvik"), "--help"], check=True,
+                               stdout=subprocess.PIPE, text=True).stdout
+        options = set(re.findall(r"(?<![\w-])--?[A-Za-z][\w-]*", usage))
+        self.assertIn("--send", options)
+        for option in sorted(options):
+            with self.subTest(option=option):
+                entry = re.search(r"(?m)^ +(?:-\w, )?%s\b" % re.escape(option), text)
+                self.assertTrue(entry, "no entry for %s in the manual page" % option)
+
+    def test_writable_prefix_gets_nothing_in_its_bin_folder(self):
+        # The user's own prefix: the program runs as its owner, who could
+        # write beside it, and still keeps its files in the settings folder.
+        if not self.root:
+            self._set_prefix_writable(True)
+        bin_folder = self.prefix / "bin"
+        self.assertTrue(os.access(bin_folder, os.W_OK))
+        bin_before = sorted(os.listdir(bin_folder))
+        # Started through a launcher of its own folder, where the desktop
+        # layer keeps the program's output.
+        own = self.top / "own"
+        own.mkdir()
+        (own / "tarvik").write_text('#!/bin/sh\nexec "%s" "$@"\n' % (bin_folder / "tarvik"))
+        (own / "tarvik").chmod(0o755)
+        with td.Desktop() as desk:
+            program = desk.start_in(own, env=self._env())
+            desk.activate(program.frame())
+            self.assertEqual(program.exit(), 0, program.log())
+        self.assertEqual(sorted(os.listdir(bin_folder)), bin_before)
+        self.assertEqual(sorted(os.listdir(self.data)), ["TARVIK.INI", "TARVIK.SC"])
+        self.assertFalse((self.home / ".local").exists())
 
     def test_runs_keeps_its_files_and_sends_as_a_user_who_cannot_write_the_prefix(self):
         bin_before = sorted(os.listdir(self.prefix / "bin"))
         with td.Desktop() as desk:
-            # First run: the data folder is made, the frame moved, the
+            # First run: the settings folder is made, the frame moved, the
             # settings written there at exit without a box.
             program = self._start(desk)
             frame = program.frame()
@@ -191,7 +241,7 @@ class InstalledProgram(unittest.TestCase):
                 settings.write("[Ports]\r\nCOM1=%s\r\n" % link.path)
 
             # Second run: the frame where it was left, the shortcut from
-            # the data folder typed into a file and saved (F2), then a send
+            # the settings folder typed into a file and saved (F2), then a send
             # through the transfer file there.
             documents = self.top / "documents"
             documents.mkdir(mode=0o755)
@@ -210,7 +260,12 @@ class InstalledProgram(unittest.TestCase):
                                   what="the shortcut's text in the saved file")
             desk.key("F12")
             send = program.wait_window("Send file to HP")
-            self.assertTrue((self.data / "temphp.$$$").exists())
+            # The transfer file lives in a folder of the run's own in the
+            # user's private runtime folder, not beside the settings.
+            transfer = list((self.runtime / "tarvik").glob("tarvik-*/temphp.$$$"))
+            self.assertEqual(len(transfer), 1)
+            self.assertEqual(transfer[0].parent.stat().st_mode & 0o777, 0o700)
+            self.assertFalse((self.data / "temphp.$$$").exists())
             link.start()
             desk.activate(send)
             desk.key("space")
@@ -234,11 +289,14 @@ class InstalledProgram(unittest.TestCase):
                     return False
                 return True
             desk.wait_for(closed, what="the send dialog to close on Escape")
+            self.assertFalse(transfer[0].exists())
             self.assertFalse((self.data / "temphp.$$$").exists())
 
-            # Leaving: no box, nothing beside the program.
+            # Leaving: no box, nothing beside the program, the run's own
+            # folder gone.
             self.assertEqual(program.exit(), 0, program.log())
             self.assertEqual(sorted(os.listdir(self.prefix / "bin")), bin_before)
+            self.assertFalse(transfer[0].parent.exists())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "receivecommand.h"
+
+#include "calctextedit.h"
+#include "childfrm.h"
+#include "documentcommands.h"
+#include "receivedobject.h"
+#include "recvhp.h"
+#include "userdialogs.h"
+
+void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
+                        const QString &saveDirectory)
+{
+    const ReceivedOpening opening = receivedOpening(bytes);
+    if (opening.opensWindow) {
+        TChildEditForm *editor = documents.NewFileClick();
+        editor->Memo1->setCalculatorBytes(opening.text);
+        editor->setModified(true);
+        if (!opening.status.isEmpty())
+            documents.showStatus(opening.status);
+        return;
+    }
+    if (!askYesNo(dialogs, opening.question))
+        return;
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save received object");
+    request.filter = QStringLiteral("Tarvik files|*.hp|All files|*.*");
+    request.defaultExtension = QStringLiteral("hp");
+    request.initialDirectory = saveDirectory;
+    request.confirmOverwrite = true;
+    const std::optional<QString> fileName = dialogs.saveFileName(request);
+    if (!fileName)
+        return;
+    const Status written = writeDocument(*fileName, bytes);
+    if (!written.isOk())
+        showErrorBox(dialogs, written.errorText());
+}
+
+void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDialogs &dialogs,
+                     const QString &saveDirectory)
+{
+    dialog.exec();
+    if (dialog.xmodem().state() != XModemReceiveState::Received)
+        return;
+    openReceivedObject(dialog.takeReceived(), documents, dialogs, saveDirectory);
+}

@@ -101,8 +101,7 @@ QByteArray modelCheck(const QByteArray &bytes, int type)
     unsigned sum = 0;
     for (char c : bytes)
         sum += quint8(c);
-    if (type == 2)
-    {
+    if (type == 2) {
         QByteArray chars;
         chars += char(32 + ((sum >> 6) & 63));
         chars += char(32 + (sum & 63));

@@ -58,7 +58,8 @@ void TestKermitLoss::peerKilled()
     QVERIFY(engine.session.packetCount() > 10);
     // Nothing of the file is handed on.
     QVERIFY(engine.files.isEmpty());
-    QCOMPARE(kermitFailureText(engine.session.state(), {}), QStringLiteral("TimeOut waiting for the calculator..."));
+    QCOMPARE(kermitFailureText(engine.session.state(), {}),
+             QStringLiteral("TimeOut waiting for the calculator..."));
     // The last thing on the line is our error packet.
     QTRY_COMPARE(relay.toPeer.mid(relay.toPeer.lastIndexOf(KermitMark) + 3, 1), QByteArray("E"));
 }
@@ -85,7 +86,8 @@ void TestKermitLoss::lineTooBadEndsWithErrorPacket()
     engine.session.startSend({KermitFile{"data.bin", content(5000)}});
     engine.run();
     QCOMPARE(engine.ends.size(), 1);
-    QVERIFY(engine.ends.at(0) == KermitState::TooManyErrors || engine.ends.at(0) == KermitState::PeerError);
+    QVERIFY(engine.ends.at(0) == KermitState::TooManyErrors
+            || engine.ends.at(0) == KermitState::PeerError);
     QVERIFY(kermit.finish() != 0);
     // C-Kermit keeps no part of a file it did not get whole.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("data.bin"))));

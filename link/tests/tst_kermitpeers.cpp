@@ -78,6 +78,7 @@ private slots:
     void initTestCase();
     void transfers_data();
     void transfers();
+    void clientOfServer();
 };
 
 void TestKermitPeers::initTestCase()
@@ -245,6 +246,73 @@ void TestKermitPeers::transfers()
             QCOMPARE(engine.files.at(i).data, onLine(onDisk.at(i)));
         }
     }
+}
+
+void TestKermitPeers::clientOfServer()
+{
+    // C-Kermit as a server stands in for the calculator's SERVER: get,
+    // send, directory, host command and finish, one after the other on
+    // one line.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString peerDir = dir.filePath(QStringLiteral("peer-files"));
+    QVERIFY(QDir().mkpath(peerDir));
+    const QByteArray stored = binaryContent(3000, 5);
+    QVERIFY(writeFile(peerDir + QStringLiteral("/Stored"), stored));
+    SocatCable cable(dir.path());
+    QVERIFY(cable.ready());
+    KermitDriver engine(cable.ours, KermitOptions{});
+    KermitPeer kermit(peerDir);
+    QVERIFY(kermit.startCKermit(cable.theirs,
+                                QStringLiteral("set block-check 3,set file type binary,"
+                                               "enable host,server")));
+
+    engine.session.startGet("Stored");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(engine.files.size(), 1);
+    QCOMPARE(engine.files.at(0).name, QByteArray("Stored"));
+    QCOMPARE(engine.files.at(0).data, stored);
+
+    engine.ends.clear();
+    engine.files.clear();
+    const QByteArray sent = binaryContent(2000, 6);
+    engine.session.startSend({KermitFile{"Sent", sent}});
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(readFile(peerDir + QStringLiteral("/Sent")), sent);
+
+    engine.ends.clear();
+    engine.session.startGeneric("D");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(engine.files.size(), 1);
+    QVERIFY(engine.files.at(0).reply);
+    QVERIFY2(engine.files.at(0).data.contains("Stored") && engine.files.at(0).data.contains("Sent"),
+             engine.files.at(0).data.constData());
+
+    engine.ends.clear();
+    engine.files.clear();
+    engine.session.startHost("echo one two");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(engine.files.size(), 1);
+    QVERIFY(engine.files.at(0).reply);
+    QVERIFY2(engine.files.at(0).data.contains("one two"), engine.files.at(0).data.constData());
+
+    engine.ends.clear();
+    engine.files.clear();
+    engine.session.startGet("Missing");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::PeerError});
+    QVERIFY(!engine.session.peerErrorText().isEmpty());
+    QVERIFY(engine.files.isEmpty());
+
+    engine.ends.clear();
+    engine.session.startGeneric("F");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(kermit.finish(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKermitPeers)

@@ -66,6 +66,16 @@ def drop_files(desk, paths, to):
             source.kill()
 
 
+def choose_first_item(desk, program, menu_key):
+    """Opens a menu by its letter and clicks its first item with the mouse."""
+    desk.key(menu_key)
+    popup = desk.wait_for(lambda: [window for window in desk.windows(pid=program.pid)
+                                   if desk.is_override_redirect(window)], what="the menu")[0]
+    x, y, _, _ = desk.client_geometry(popup)
+    desk.click(x + 20, y + 12)
+    desk.wait_gone(popup)
+
+
 class Workbench(unittest.TestCase):
     def start(self, desk, text, ini=NO_PALETTE, name="a.hp"):
         program, frame = desk.start_active(args=[name], ini=ini, files={name: text})
@@ -85,7 +95,14 @@ class Workbench(unittest.TestCase):
                 desk.key("Return")
             desk.key("Escape")
             desk.type("X")
-            self.assertEqual(self.save(desk, program, document, text), b"X 1\r\nDUP 2\r\n")
+            found = self.save(desk, program, document, text)
+            self.assertEqual(found, b"X 1\r\nDUP 2\r\n")
+            # By mouse: Search, Find..., which keeps the text looked for.
+            choose_first_item(desk, program, "alt+r")
+            desk.key("Return")
+            desk.key("Escape")
+            desk.type("Y")
+            self.assertEqual(self.save(desk, program, document, found), b"X 1\r\nY 2\r\n")
             program.kill()
 
     def test_replace_all_is_one_undo_step(self):
@@ -210,8 +227,7 @@ class Workbench(unittest.TestCase):
             program, _, document = self.start(desk, text)
             desk.key("alt+equal")
             desk.key("alt+equal")
-            desk.key("alt+v")
-            desk.key("w")  # Word Wrap off
+            choose_first_item(desk, program, "alt+v")  # Word Wrap off, by mouse
             self.assertEqual(program.exit(), 0)
             ini = program.ini()
             self.assertTrue(ini["Recent"]["File1"].endswith("/a.hp"))

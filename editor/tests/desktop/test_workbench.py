@@ -148,16 +148,23 @@ class Workbench(unittest.TestCase):
             def pane():
                 return desk.grab(x + w - PANE_WIDTH, y + h - PANE_HEIGHT, PANE_WIDTH, PANE_HEIGHT).data
 
-            start = desk.wait_for(pane, what="the pane")
-            desk.key("Down", "Right", "Right")
-            second_line = desk.wait_for(lambda: pane() != start and pane(), what="the pane at 2:3")
-            desk.key("Up")
-            desk.wait_for(lambda: pane() not in (start, second_line), what="the pane at 1:3")
+            def after(key, before, what):
+                # Each key gives the pane a figure it did not show before.
+                desk.key(key)
+                return desk.wait_for(lambda: pane() != before and pane(), what=what)
+
+            start = desk.wait_for(pane, what="the pane at 1:1")
+            line_two = after("Down", start, "the pane at 2:1")
+            column_two = after("Right", line_two, "the pane at 2:2")
+            column_three = after("Right", column_two, "the pane at 2:3")
+            self.assertEqual(len({start, line_two, column_two, column_three}), 4)
+            after("Up", column_three, "the pane at 1:3")
             desk.key("F8")
             desk.type("2")
             desk.key("Return")
+            desk.wait_for(lambda: pane() == line_two, what="the pane at 2:1 again")
             desk.key("Right", "Right")
-            desk.wait_for(lambda: pane() == second_line, what="the pane at 2:3 again")
+            desk.wait_for(lambda: pane() == column_three, what="the pane at 2:3 again")
             desk.type("Z")
             self.assertEqual(self.save(desk, program, document, text), b"aaa\r\nbbZbb\r\ncc\r\n")
             program.kill()

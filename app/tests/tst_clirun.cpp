@@ -516,6 +516,49 @@ void TestCliRun::receiveStrayEot()
              qPrintable(rig.errText()));
 }
 
+// An OUT that cannot be written is refused before the calculator hears a
+// word: it would otherwise be told the object arrived, and the object lost.
+void TestCliRun::outputRefusedBeforeTheLineOpens_data()
+{
+    QTest::addColumn<CliMode>("mode");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    for (const CliMode mode : {CliMode::Receive, CliMode::Capture}) {
+        const char *name = mode == CliMode::Receive ? "receive" : "capture";
+        QTest::addRow("%s, folder missing", name) << mode << "folder missing"
+                                                  << "";
+        QTest::addRow("%s, a directory", name) << mode << "directory"
+                                               << ": it is a directory";
+        QTest::addRow("%s, a read-only file", name) << mode << "read-only"
+                                                    << ": it is read-only";
+    }
+}
+
+void TestCliRun::outputRefusedBeforeTheLineOpens()
+{
+    QFETCH(CliMode, mode);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    CliRig rig(mode, QString());
+    rig.options.file = rig.path(what == QLatin1String("folder missing") ? QStringLiteral("gone/out.bmp")
+                                                                        : QStringLiteral("out.bmp"));
+    if (what == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(rig.options.file));
+    if (what == QLatin1String("read-only")) {
+        writeTestFile(rig.options.file, "old");
+        QVERIFY(QFile::setPermissions(rig.options.file, QFileDevice::ReadOwner));
+    }
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    QSignalSpy opened(&run, &CliRun::lineOpened);
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(),
+             QStringLiteral("tarvik: Cannot create file %1%2").arg(rig.options.file, reason));
+    // The calculator's first NAK only ever follows the line's opening.
+    QCOMPARE(opened.count(), 0);
+    if (what == QLatin1String("read-only"))
+        QCOMPARE(readTestFile(rig.options.file), QByteArray("old"));
+}
+
 void TestCliRun::silentLineGivesUp_data()
 {
     QTest::addColumn<CliMode>("mode");
@@ -576,49 +619,6 @@ void TestCliRun::printNotOneScreen()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         }
     }
-}
-
-// An OUT that cannot be written is refused before the calculator hears a
-// word: it would otherwise be told the object arrived, and the object lost.
-void TestCliRun::outputRefusedBeforeTheLineOpens_data()
-{
-    QTest::addColumn<CliMode>("mode");
-    QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("reason");
-    for (const CliMode mode : {CliMode::Receive, CliMode::Capture}) {
-        const char *name = mode == CliMode::Receive ? "receive" : "capture";
-        QTest::addRow("%s, folder missing", name) << mode << "folder missing"
-                                                  << "";
-        QTest::addRow("%s, a directory", name) << mode << "directory"
-                                               << ": it is a directory";
-        QTest::addRow("%s, a read-only file", name) << mode << "read-only"
-                                                    << ": it is read-only";
-    }
-}
-
-void TestCliRun::outputRefusedBeforeTheLineOpens()
-{
-    QFETCH(CliMode, mode);
-    QFETCH(QString, what);
-    QFETCH(QString, reason);
-    CliRig rig(mode, QString());
-    rig.options.file = rig.path(what == QLatin1String("folder missing") ? QStringLiteral("gone/out.bmp")
-                                                                        : QStringLiteral("out.bmp"));
-    if (what == QLatin1String("directory"))
-        QVERIFY(QDir().mkdir(rig.options.file));
-    if (what == QLatin1String("read-only")) {
-        writeTestFile(rig.options.file, "old");
-        QVERIFY(QFile::setPermissions(rig.options.file, QFileDevice::ReadOwner));
-    }
-    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
-    QSignalSpy opened(&run, &CliRun::lineOpened);
-    QCOMPARE(run.exec(), ExitFailure);
-    QCOMPARE(rig.lastErrLine(),
-             QStringLiteral("tarvik: Cannot create file %1%2").arg(rig.options.file, reason));
-    // The calculator's first NAK only ever follows the line's opening.
-    QCOMPARE(opened.count(), 0);
-    if (what == QLatin1String("read-only"))
-        QCOMPARE(readTestFile(rig.options.file), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)

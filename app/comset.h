@@ -2,6 +2,7 @@
 #define TARVIK_COMSET_H
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <array>
@@ -97,11 +98,16 @@ private:
     void showDevice(int portIndex);
     void keepShownDevice();
     QString deviceText() const;
+    // Scrolls the picker to the folder it opened at, as the model reads.
+    void showChosenDirectory();
 
     std::unique_ptr<QFileSystemModel> m_directories;
     std::array<QString, 4> m_devices; // the "Ports" section while the dialog edits it
     int m_shownDevice = -1;           // the port whose device the combo shows
     QString m_pickerPath;             // where the picker opens, '/' separators
+    QPersistentModelIndex m_chosenDirectory;
+    bool m_followChosen = false;
+    bool m_followPending = false;
     UserDialogs &m_dialogs;
     TShortCuts &m_shortCuts;
 };

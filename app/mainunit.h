@@ -88,6 +88,8 @@ public:
     void ReceiveFromHP48Click();
     void CaptureHPprintoutClick();
     void ShowCharacters1Click();
+    // F4: the keyboard to the character palette and back.
+    void PaletteKeyboardClick();
     void Settings1Click();
     void Tile1Click();
     void Cascade1Click();

@@ -48,6 +48,10 @@ public:
     // on show: a far end that hangs up once it has everything is no news.
     void lineLostWhileIdle();
 
+    // How a send ended, in one line: the box's text where the dialog shows
+    // one, else its status (the command line's last word).
+    static QString endingText(const TransferOutcome &outcome);
+
 private:
     void showEnded();
 

@@ -101,7 +101,8 @@ void TestSocatCable::sendDialogToRx()
     QCOMPARE(rx.process.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")), 10000);
     QVERIFY(line.dialogs.boxes.isEmpty());
-    QCOMPARE(readTestFile(rxDir.filePath(QStringLiteral("received.bin"))), BuildTransferImage(text).bytes);
+    QCOMPARE(readTestFile(rxDir.filePath(QStringLiteral("received.bin"))),
+             BuildTransferImage(text).bytes);
     dialog.CloseButton->click();
 }
 

@@ -117,8 +117,10 @@ void TestKermitPeers::transfers_data()
             << c << sending << false << 3 << 94 << QStringLiteral("minimal") << true;
         QTest::newRow(row("ckermit, binary, no repeat counts").constData())
             << c << sending << false << 3 << 94 << QStringLiteral("norepeat") << false;
-        QTest::newRow(row("gkermit, binary, 94").constData()) << g << sending << false << 3 << 94 << none << true;
-        QTest::newRow(row("gkermit, text, 40").constData()) << g << sending << true << 3 << 40 << none << false;
+        QTest::newRow(row("gkermit, binary, 94").constData())
+            << g << sending << false << 3 << 94 << none << true;
+        QTest::newRow(row("gkermit, text, 40").constData())
+            << g << sending << true << 3 << 40 << none << false;
         QTest::newRow(row("gkermit, binary, parity even").constData())
             << g << sending << false << 3 << 94 << QStringLiteral("parity") << true;
     }

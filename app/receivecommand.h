@@ -12,7 +12,8 @@ class UserDialogs;
 // What to do with a received object: a string's text opens in a new editor
 // window ("New File", modified); anything else is described to the user and
 // offered for saving, byte for byte, in a file chosen in the save dialog
-// (starting in saveDirectory).
+// (starting in saveDirectory); a save that fails is told and the dialog
+// offered again, so that only the user's Cancel or No drops the object.
 void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
                         const QString &saveDirectory);
 

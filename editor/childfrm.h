@@ -55,6 +55,9 @@ public:
     // The window has been saved under this name, in ASCII transfer form or
     // as calculator text.
     void boundTo(const QString &fileName, bool asciiForm);
+    // Which file FileName stood for when it was last read or written.
+    const FileIdentity &fileIdentity() const { return m_fileIdentity; }
+    void setFileIdentity(const FileIdentity &identity) { m_fileIdentity = identity; }
 
     // The header the text came with, from its file or from Translate from
     // ASCII; Translate to ASCII and a save in ASCII form write it back.
@@ -95,8 +98,9 @@ private:
     bool m_closeAgreed = false;
     std::optional<AsciiHeader> m_header;
     std::optional<AsciiFileLayout> m_asciiLayout; // set while the file is in ASCII form
-    QList<QAction *> m_menuActions;               // Cut1, Copy1, Paste1, Delete1, SelectAll1
-    QList<QAction *> m_popupActions;              // Cut2, Copy2, Paste2, Delete2, Selectall2
+    FileIdentity m_fileIdentity;
+    QList<QAction *> m_menuActions;  // Cut1, Copy1, Paste1, Delete1, SelectAll1
+    QList<QAction *> m_popupActions; // Cut2, Copy2, Paste2, Delete2, Selectall2
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -236,7 +237,12 @@ bool openRegularFileForReading(QFile &file, const QString &name)
     return true;
 }
 
-bool replaceFileContents(const QString &path, const QByteArray &contents)
+namespace {
+
+// replaceFileContents, with a test that the name still stands for what it
+// stood for (when given) right before the file is replaced.
+bool replaceChecked(const QString &path, const QByteArray &contents,
+                    const std::function<bool()> &unchanged)
 {
     const QByteArray native = nativeFileName(path);
     struct stat status
@@ -253,6 +259,8 @@ bool replaceFileContents(const QString &path, const QByteArray &contents)
     // root always), so honour a file's read-only mark here.
     if (exists && !(status.st_mode & S_IWUSR))
         return false;
+    if (!unchanged())
+        return false;
     if (hasUndecodableBytes(path)) // beyond QSaveFile's reach
         return exists ? writeInPlace(native, contents) : createWhole(native, contents);
     QSaveFile file(path);
@@ -265,7 +273,58 @@ bool replaceFileContents(const QString &path, const QByteArray &contents)
     }
     if (file.write(contents) != contents.size())
         return false; // the destructor throws the partial file away
+    // Last look before the rename puts the new file in place.
+    if (!unchanged()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
+}
+
+} // namespace
+
+bool replaceFileContents(const QString &path, const QByteArray &contents)
+{
+    return replaceChecked(path, contents, [] { return true; });
+}
+
+FileIdentity fileIdentity(const QString &path)
+{
+    const QByteArray native = nativeFileName(path);
+    struct stat entry
+    {
+    };
+    struct stat status
+    {
+    };
+    FileIdentity identity;
+    if (::lstat(native.constData(), &entry) != 0 || ::stat(native.constData(), &status) != 0)
+        return identity;
+    identity.known = true;
+    identity.entryDevice = quint64(entry.st_dev);
+    identity.entryInode = quint64(entry.st_ino);
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+    return identity;
+}
+
+Status replaceOpenedFile(const QString &path, const QByteArray &contents, const FileIdentity &opened)
+{
+    const QByteArray native = nativeFileName(path);
+    const QByteArray target = resolvedPath(native);
+    const bool exposed = folderOpenToOthers(folderOf(native))
+        || (!target.isEmpty() && folderOpenToOthers(folderOf(target)));
+    bool swapped = false;
+    const auto unchanged = [&] {
+        swapped = exposed && opened.known && !(fileIdentity(path) == opened);
+        return !swapped;
+    };
+    if (replaceChecked(path, contents, unchanged))
+        return Status::ok();
+    return Status::failure(swapped
+                               ? QStringLiteral("it was replaced since it was opened, in a folder that "
+                                                "others may write to")
+                               : QString());
 }
 
 bool createFreshFile(const QString &path, const QByteArray &contents)

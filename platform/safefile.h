@@ -42,6 +42,33 @@ bool fileExists(const QString &name);
 // refused.
 [[nodiscard]] bool replaceFileContents(const QString &path, const QByteArray &contents);
 
+// Which file a name stood for when it was read: the directory entry itself
+// (a link or the file) and the file it leads to. Unknown for a name that
+// led to nothing.
+struct FileIdentity
+{
+    bool known = false;
+    quint64 entryDevice = 0;
+    quint64 entryInode = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity &other) const
+    {
+        return known == other.known && entryDevice == other.entryDevice
+            && entryInode == other.entryInode && device == other.device && inode == other.inode;
+    }
+};
+FileIdentity fileIdentity(const QString &path);
+
+// As replaceFileContents, for a document the user opened: a name that leads
+// through a link is followed, as editors do. Only where the name or its
+// target lies in a folder that others may write to (without the sticky bit)
+// the file is replaced only while the name and its target are still those
+// that were opened: someone could have swapped in a link to another file.
+// The failure's text gives that reason, or is empty for a plain failure.
+Status replaceOpenedFile(const QString &path, const QByteArray &contents, const FileIdentity &opened);
+
 // Makes a new file holding all of the contents, readable by the user alone
 // (mode 0600). Fails when anything at all is there already, a link included,
 // so nothing planted can take the bytes; a file that cannot be written whole

@@ -43,20 +43,16 @@ int main(int argc, char *argv[])
         options << QString::fromLocal8Bit(argv[i]);
     if (wantsCommandLine(options))
         return runCommandLine(argc, argv);
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     const QString noDisplay = missingDisplayMessage(currentDisplayEnvironment(options));
     if (!noDisplay.isEmpty()) {
         std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
         return ExitFailure;
     }
-#endif
 
-#ifndef Q_OS_MACOS
     // The menu bar stays in the frame, as its merged Edit menu expects; a
     // desktop-wide menu bar would also ask the session bus before the
-    // first paint. The Mac keeps its one menu bar at the top of the screen.
+    // first paint.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-#endif
     qtMessageHandler = qInstallMessageHandler(windowSystemFailure);
     QApplication application(argc, argv);
     qInstallMessageHandler(qtMessageHandler);

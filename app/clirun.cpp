@@ -159,7 +159,10 @@ protected:
             // Whoever heard of it may have ended the run already.
             return !m_finished;
         }
-        fail(QStringLiteral("cannot open %1: %2").arg(m_port.lastDevice(), failureText(opened)));
+        // The system's reason says more than the box's advice.
+        const QString problem = opened.errorReason();
+        fail(QStringLiteral("cannot open %1: %2")
+                 .arg(m_port.lastDevice(), problem.isEmpty() ? failureText(opened) : problem));
         return false;
     }
     virtual void lineLost() = 0;

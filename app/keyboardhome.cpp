@@ -17,6 +17,7 @@ bool KeyboardHome::eventFilter(QObject *watched, QEvent *event)
         if (dialog && dialog->isWindow()) {
             // Once the dialog's own closing has run to its end.
             m_pending = true;
+            m_owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
             QTimer::singleShot(0, this, &KeyboardHome::giveBack);
         }
     }
@@ -26,7 +27,12 @@ bool KeyboardHome::eventFilter(QObject *watched, QEvent *event)
 void KeyboardHome::giveBack()
 {
     m_pending = false;
-    QWidget *open = QApplication::activeModalWidget();
+    // A box asked from a dialog gives the keyboard back to that dialog,
+    // even where a modal one stands below it (the shortcut dialog opened
+    // from the settings dialog).
+    QWidget *open = qobject_cast<QDialog *>(m_owner.data());
+    if (!open || !open->isVisible())
+        open = QApplication::activeModalWidget();
     if (!open) {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog *>(window) && window->isVisible()) {

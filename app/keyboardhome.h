@@ -2,13 +2,14 @@
 #define TARVIK_KEYBOARDHOME_H
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
 // Gives the keyboard back when one of the program's dialogs closes. The
 // window manager hands the focus to whichever window it likes next, often
-// the character palette, where typed keys and F2 go nowhere. A dialog that
-// is still open (the settings dialog under the shortcut dialog, or the
+// the character palette, where typed keys and F2 go nowhere. The dialog a
+// box was asked from takes it back; otherwise a dialog that is still open (the settings dialog under the shortcut dialog, or the
 // shortcut dialog left open after the settings dialog) takes it; otherwise
 // returnToFrame raises the frame and focuses its active editor.
 class KeyboardHome : public QObject
@@ -25,6 +26,8 @@ private:
 
     std::function<void()> m_returnToFrame;
     bool m_pending = false;
+    // The window of the closed dialog's parent.
+    QPointer<QWidget> m_owner;
 };
 
 #endif

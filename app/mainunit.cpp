@@ -28,6 +28,7 @@
 #include "userdialogs.h"
 #include "windowgeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -60,7 +61,8 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    m_frameGeometry = new OuterGeometry(this, OuterGeometry::Extent::Bounds);
+    m_frameGeometry = new OuterGeometry(this, OuterGeometry::Extent::Bounds,
+                                        WindowPositions().main.topLeft());
 
     // FormCreate: the hint and idle handlers.
     m_hints = new HintTracker([this](const QString &hint) { AppHint(hint); }, this);
@@ -113,6 +115,13 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     updateMenus();
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::updateMenus);
+    // Ctrl+F6 goes on to the next editor window, as Ctrl+Tab does; Ctrl+F4
+    // closes the active one from its own window menu.
+    auto *nextWindow = new QAction(this);
+    nextWindow->setObjectName(QStringLiteral("NextWindow"));
+    nextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(nextWindow, &QAction::triggered, MdiArea, &QMdiArea::activateNextSubWindow);
+    addAction(nextWindow);
     resize(435, 324);
     move(215, 150);
 }
@@ -130,12 +139,16 @@ TMainForm::~TMainForm()
 void TMainForm::setForms(const FrameForms &forms)
 {
     m_forms = forms;
-    m_charsGeometry = new OuterGeometry(forms.ShowChars, OuterGeometry::Extent::Position);
-    m_shortCutsGeometry = new OuterGeometry(forms.ShortCuts, OuterGeometry::Extent::Position);
-    m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position);
+    const WindowPositions defaults;
+    m_charsGeometry = new OuterGeometry(forms.ShowChars, OuterGeometry::Extent::Position, defaults.chars);
+    m_shortCutsGeometry = new OuterGeometry(forms.ShortCuts, OuterGeometry::Extent::Position,
+                                            defaults.shortCuts);
+    m_settingsGeometry = new OuterGeometry(forms.ComSettingsForm, OuterGeometry::Extent::Position,
+                                           defaults.settings);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
-                                          forms.SendToHP, forms.CapturePrinter})
+                                          forms.SendToHP, forms.CapturePrinter, forms.ReceiveFromHP,
+                                          forms.AboutBox})
         keepAsToolWindow(window);
 }
 
@@ -262,8 +275,10 @@ void TMainForm::fillWindowMenu()
         QMdiSubWindow *window = windows.at(i);
         QAction *item = m_windowMenu->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
-        item->setCheckable(true);
-        item->setChecked(window == MdiArea->activeSubWindow());
+        // Only the active window carries a mark; the others show none.
+        const bool active = window == MdiArea->activeSubWindow();
+        item->setCheckable(active);
+        item->setChecked(active);
         m_windowList.append(item);
         connect(item, &QAction::triggered, MdiArea,
                 [this, window] { MdiArea->setActiveSubWindow(window); });
@@ -271,7 +286,7 @@ void TMainForm::fillWindowMenu()
 }
 
 QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, int left,
-                                       const QIcon &icon, void (TMainForm::*handler)())
+                                       const QIcon &icon, QAction *command)
 {
     auto *button = new QToolButton(SpeedBar);
     button->setObjectName(QString::fromLatin1(name));
@@ -281,51 +296,45 @@ QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, in
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, handler);
+    // The button is the menu command's: it runs it and is enabled with it,
+    // with a hint and a picture of its own.
+    button->setEnabled(command->isEnabled());
+    connect(button, &QToolButton::clicked, command, &QAction::trigger);
+    connect(command, &QAction::enabledChanged, button, &QWidget::setEnabled);
     return button;
 }
 
 void TMainForm::buildSpeedBar()
 {
-    // From the left, each with its hint; those that need a document are
-    // enabled with the file commands.
+    // From the left, each with its hint and the menu command it runs.
     struct SpeedButton
     {
         const char *name;
         const char *hint;
         int left;
         QStyle::StandardPixmap icon;
-        void (TMainForm::*handler)();
-        bool fileCommand;
+        const char *command;
     };
     static const SpeedButton buttons[] = {
-        {"SpdNewFile", "New file", 2, QStyle::SP_FileIcon, &TMainForm::NewFileClick, false},
-        {"SpdOpenFile", "Open file", 26, QStyle::SP_DialogOpenButton, &TMainForm::OpenClick, false},
-        {"SpdCloseFile", "Close window", 50, QStyle::SP_DialogCloseButton, &TMainForm::CloseFileClick,
-         true},
-        {"SpdSaveFile", "Save file", 74, QStyle::SP_DialogSaveButton, &TMainForm::SaveClick, true},
-        {"SpeedButton1", "Capture print", 106, QStyle::SP_ComputerIcon,
-         &TMainForm::CaptureHPprintoutClick, false},
-        {"SpdSendToHP", "Send to HP", 130, QStyle::SP_ArrowRight, &TMainForm::SendToHP48Click, true},
+        {"SpdNewFile", "New file", 2, QStyle::SP_FileIcon, "NewFile"},
+        {"SpdOpenFile", "Open file", 26, QStyle::SP_DialogOpenButton, "Open"},
+        {"SpdCloseFile", "Close window", 50, QStyle::SP_DialogCloseButton, "CloseFile"},
+        {"SpdSaveFile", "Save file", 74, QStyle::SP_DialogSaveButton, "Save"},
+        {"SpeedButton1", "Capture print", 106, QStyle::SP_ComputerIcon, "CaptureHPprintout"},
+        {"SpdSendToHP", "Send to HP", 130, QStyle::SP_ArrowRight, "SendToHP48"},
         {"SpdReceiveFromHP", "Receive an object from the HP", 154, QStyle::SP_ArrowLeft,
-         &TMainForm::ReceiveFromHP48Click, false},
+         "ReceiveFromHP48"},
     };
-    for (const SpeedButton &button : buttons) {
-        QToolButton *made = addSpeedButton(button.name, QString::fromLatin1(button.hint), button.left,
-                                           style()->standardIcon(button.icon), button.handler);
-        if (button.fileCommand)
-            m_fileCommands << made;
-    }
+    for (const SpeedButton &button : buttons)
+        addSpeedButton(button.name, QString::fromLatin1(button.hint), button.left,
+                       style()->standardIcon(button.icon),
+                       MainMenu->findChild<QAction *>(QLatin1String(button.command)));
 }
 
 void TMainForm::setFileCommandsEnabled(bool enabled)
 {
-    for (QObject *command : std::as_const(m_fileCommands)) {
-        if (auto *action = qobject_cast<QAction *>(command))
-            action->setEnabled(enabled);
-        else
-            static_cast<QWidget *>(command)->setEnabled(enabled);
-    }
+    for (QAction *command : std::as_const(m_fileCommands))
+        command->setEnabled(enabled);
 }
 
 void TMainForm::AppHint(const QString &hint)
@@ -438,7 +447,7 @@ void TMainForm::Tile1Click()
 
 void TMainForm::Cascade1Click()
 {
-    MdiArea->cascadeSubWindows();
+    cascade(MdiArea);
 }
 
 void TMainForm::ArrangeIcons1Click()

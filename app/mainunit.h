@@ -105,7 +105,7 @@ private:
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QString &hint,
                         void (TMainForm::*handler)());
     QToolButton *addSpeedButton(const char *name, const QString &hint, int left, const QIcon &icon,
-                                void (TMainForm::*handler)());
+                                QAction *command);
     void setFileCommandsEnabled(bool enabled);
     // The file commands, FilesOpen and the Edit menu in the menu bar, from
     // the editor windows open and the active one; run on every change of them.
@@ -127,7 +127,9 @@ private:
     // as the frame is on the screen, or by the Show Characters command.
     bool m_paletteWaits = false;
     std::unique_ptr<ExposeWatch> m_frameExposed;
-    QList<QObject *> m_fileCommands;
+    // The commands that need an editor window; the speed bar's buttons
+    // follow them.
+    QList<QAction *> m_fileCommands;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowList; // the Window menu's entries of open windows
     QAction *m_specialMenu = nullptr;

@@ -4,10 +4,16 @@
 class QMdiArea;
 
 // The windows that are not minimized, one above the other, each across the
-// whole width of the area; minimized windows keep a row at the bottom.
+// whole width of the area; minimized windows keep their rows at the bottom.
 void tileHorizontally(QMdiArea *area);
 
-// The minimized windows in a row along the bottom of the area.
+// The windows that are not minimized, each a caption height right of and
+// below the one behind it, all of one size that keeps the front one whole
+// inside the area above the minimized windows.
+void cascade(QMdiArea *area);
+
+// The minimized windows in rows from the bottom of the area, as many to a
+// row as fit its width.
 void arrangeIcons(QMdiArea *area);
 
 #endif

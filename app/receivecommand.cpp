@@ -11,24 +11,16 @@
 void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
                         const QString &saveDirectory)
 {
-    const ReceivedObject object = decodeReceivedObject(bytes);
-    QString question;
-    if (object.isString) {
-        const DocumentReadResult text = receivedEditorText(object);
-        if (text.status.isOk()) {
-            TChildEditForm *editor = documents.NewFileClick();
-            editor->Memo1->setCalculatorBytes(text.text);
-            editor->setModified(true);
-            return;
-        }
-        question = QStringLiteral("Received %1: %2.\nSave it to a file?")
-                       .arg(describeReceivedObject(object), text.status.errorText());
-    } else {
-        question = QStringLiteral(
-                       "Received %1.\nOnly a string opens in an editor window. Save it to a file?")
-                       .arg(describeReceivedObject(object));
+    const ReceivedOpening opening = receivedOpening(bytes);
+    if (opening.opensWindow) {
+        TChildEditForm *editor = documents.NewFileClick();
+        editor->Memo1->setCalculatorBytes(opening.text);
+        editor->setModified(true);
+        if (!opening.status.isEmpty())
+            documents.showStatus(opening.status);
+        return;
     }
-    if (!askYesNo(dialogs, question))
+    if (!askYesNo(dialogs, opening.question))
         return;
     FileDialogRequest request;
     request.title = QStringLiteral("Save received object");

@@ -1,8 +1,11 @@
 #include "windowgeometry.h"
 
 #include "frameextents.h"
+#include "windowplacement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -33,6 +36,14 @@ namespace {
 // one before its own are known.
 QMargins lastSeenMargins;
 
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
 bool isNormal(const QWidget *window)
 {
     return (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -41,8 +52,13 @@ bool isNormal(const QWidget *window)
 
 } // namespace
 
-OuterGeometry::OuterGeometry(QWidget *window, Extent extent)
-    : QObject(window), m_window(window), m_extent(extent), m_outer(window->geometry())
+OuterGeometry::OuterGeometry(QWidget *window, Extent extent, const QPoint &fallback)
+    : QObject(window),
+      m_window(window),
+      m_extent(extent),
+      m_outer(window->geometry()),
+      m_fallback(fallback),
+      m_placed(m_outer)
 {
     window->installEventFilter(this);
     m_watcher = std::make_unique<FrameExtentsWatcher>([this](WId id) {
@@ -55,8 +71,12 @@ OuterGeometry::~OuterGeometry() = default;
 
 void OuterGeometry::placeClient(const QMargins &margins)
 {
-    const QSize size = m_extent == Extent::Bounds ? m_outer.size().shrunkBy(margins) : m_window->size();
-    const QRect client(m_outer.topLeft() + QPoint(margins.left(), margins.top()), size);
+    const QSize outerSize = m_extent == Extent::Bounds ? m_outer.size()
+                                                       : m_window->size().grownBy(margins);
+    m_placed = placeOnScreens(QRect(m_outer.topLeft(), outerSize), m_fallback, availableAreas(),
+                              margins.top());
+    const QSize size = m_extent == Extent::Bounds ? m_placed.size().shrunkBy(margins) : m_window->size();
+    const QRect client(m_placed.topLeft() + QPoint(margins.left(), margins.top()), size);
     if (m_window->geometry() != client || !m_window->testAttribute(Qt::WA_Moved))
         m_window->setGeometry(client);
 }
@@ -77,7 +97,13 @@ QRect OuterGeometry::outerGeometry() const
 {
     if (!m_window->isVisible() || m_window->isMinimized() || !m_tracking)
         return m_outer;
-    return m_window->geometry().marginsAdded(m_margins);
+    const QRect outer = m_window->geometry().marginsAdded(m_margins);
+    return wherePlaced(outer) ? m_outer : outer;
+}
+
+bool OuterGeometry::wherePlaced(const QRect &outer) const
+{
+    return m_extent == Extent::Bounds ? outer == m_placed : outer.topLeft() == m_placed.topLeft();
 }
 
 void OuterGeometry::finishPlacing()
@@ -115,7 +141,11 @@ void OuterGeometry::frameExtentsChanged()
 
 void OuterGeometry::keepOuter()
 {
-    m_outer = m_window->geometry().marginsAdded(m_margins);
+    // A window shown somewhere else than stored keeps the stored bounds
+    // until it moves from there.
+    const QRect outer = m_window->geometry().marginsAdded(m_margins);
+    if (!wherePlaced(outer))
+        m_outer = outer;
 }
 
 bool OuterGeometry::eventFilter(QObject *watched, QEvent *event)

@@ -14,7 +14,10 @@ class QWidget;
 // that the settings file stores, and tells which outer bounds to store back.
 // Placing and reading back through it is a fixed point: a window that nobody
 // moved gives back exactly what it was given, whatever border the window
-// manager draws, and also when it reports none.
+// manager draws, and also when it reports none. Bounds that the screens
+// cannot show (saved on a larger screen) are shown fitted to them, or at the
+// fallback position (see placeOnScreens), and still given back as they were
+// until the window is moved or resized.
 class OuterGeometry : public QObject
 {
     Q_OBJECT
@@ -24,7 +27,9 @@ public:
         Position, // position only; the window keeps its own size (dialogs)
     };
 
-    OuterGeometry(QWidget *window, Extent extent);
+    // fallback: the top-left of the window's outer edge where it goes when
+    // the stored bounds would leave it out of sight.
+    OuterGeometry(QWidget *window, Extent extent, const QPoint &fallback);
     ~OuterGeometry() override;
 
     // Screen coordinates of the window's outer edge; with Extent::Position
@@ -43,10 +48,15 @@ private:
     void finishPlacing();
     void frameExtentsChanged();
     void keepOuter();
+    // Whether the window stands where placeClient put it.
+    bool wherePlaced(const QRect &outer) const;
 
     QWidget *m_window;
     Extent m_extent;
     QRect m_outer;
+    QPoint m_fallback;
+    // Where the window was last put, fitted to the screens.
+    QRect m_placed;
     // From showing until the window manager has framed the window.
     bool m_placing = false;
     // While the window is shown and framed: its moves and resizes are the

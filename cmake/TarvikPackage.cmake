@@ -83,6 +83,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME tarvik-${PROJECT_VERSION})
+# The patterns match whole paths: the build folders are those at the top of
+# the sources, whatever folders the sources themselves lie in.
+# Each special character is escaped twice: CPack writes the patterns into
+# CPackSourceConfig.cmake as they are, and reading that file takes one away.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\\\\\1" source_pattern "${PROJECT_SOURCE_DIR}")
 set(CPACK_SOURCE_IGNORE_FILES
-    "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/__pycache__/" "\\\\.pyc$" "~$")
+    "^${source_pattern}/build[^/]*/" "/\\\\.git/" "/\\\\.git$" "/__pycache__/" "\\\\.pyc$" "~$")
 include(CPack)

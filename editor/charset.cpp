@@ -18,6 +18,7 @@
 #include <QRawFont>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QWindow>
 
 namespace {
 
@@ -209,6 +210,7 @@ void TShowChars::fillCells()
 
 void TShowChars::ShowCharacters1Click(QAction *ShowCharacters1, bool charsOnTop)
 {
+    m_command = ShowCharacters1;
     if (ShowCharacters1->isChecked()) {
         // A palette that the window manager has made an icon is brought back,
         // not hidden: the user asked to see it.
@@ -223,6 +225,11 @@ void TShowChars::ShowCharacters1Click(QAction *ShowCharacters1, bool charsOnTop)
         return;
     }
     ShowCharacters1->setChecked(true);
+    // Hidden by the window manager (the desktop shown) while still open to
+    // the program: mapped again, so that the window manager shows it.
+    if (isVisible() && windowHandle() && !windowHandle()->isExposed() && !isMinimized())
+        hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     setFormStyle(charsOnTop ? PaletteStyle::StayOnTop : PaletteStyle::Normal);
     show();
     raise();
@@ -262,20 +269,37 @@ void TShowChars::setVisible(bool visible)
 
 bool TShowChars::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        markFromScreen();
     if (watched == StringGrid1->viewport()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         StringGrid1MouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
     return QWidget::eventFilter(watched, event);
 }
 
-// The palette has no close box; the window manager's own close (Alt+F4)
-// would hide it behind the back of the command's check mark.
+// Closed from its caption (the window manager's close box, Alt+F4): hidden
+// as the Show Characters command hides it, with the mark cleared.
 void TShowChars::closeEvent(QCloseEvent *event)
 {
-    if (event->spontaneous())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
+    if (event->spontaneous() && m_command)
+        m_command->setChecked(false);
+    QWidget::closeEvent(event);
+}
+
+bool TShowChars::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange && windowHandle())
+        windowHandle()->installEventFilter(this);
+    return QWidget::event(event);
+}
+
+void TShowChars::markFromScreen()
+{
+    // The window manager unmaps a window it hides (showing the desktop)
+    // and maps it again when it shows it; the program's own hiding clears
+    // the mark itself.
+    if (m_command && isVisible() && !isMinimized())
+        m_command->setChecked(windowHandle()->isExposed());
 }
 
 void TShowChars::StringGrid1MouseDown(const QPoint &point)

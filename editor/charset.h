@@ -2,6 +2,7 @@
 #define TARVIK_CHARSET_H
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -18,8 +19,9 @@ enum class PaletteStyle { Normal, StayOnTop };
 // 16 x 16 grid drawn in the calculator font; code 16 * row + column in each
 // cell. A click types the character into the shortcut dialog's text box while
 // that dialog is visible, otherwise into the active editor window, through
-// the clipboard. It has no close box: the frame's Show Characters command
-// shows and hides it.
+// the clipboard. The frame's Show Characters command shows and hides it; its
+// check mark follows what the user sees, also when the window manager hides
+// the palette (showing the desktop) or the user closes it from its caption.
 class TShowChars : public QWidget
 {
     Q_OBJECT
@@ -52,6 +54,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void FormCreate();
@@ -61,11 +64,15 @@ private:
     void checkFont();
     void shortCutsShown();
     void shortCutsClosed();
+    // The check mark from whether the palette is on the screen.
+    void markFromScreen();
 
     UserDialogs &m_dialogs;
     std::function<QWidget *()> m_activeEditorText;
     TShortCuts &m_shortCuts;
     std::function<void()> m_bringFrameToFront;
+    // The Show Characters command, known from its first use.
+    QPointer<QAction> m_command;
 };
 
 #endif

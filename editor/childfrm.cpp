@@ -19,22 +19,32 @@
 
 namespace {
 
+// When an Edit command can be chosen.
+enum class EditEnabled { WithSelection, WithClipboardText, Always };
+
 struct EditCommand
 {
     const char *menuName;
     const char *popupName;
     const char *popupCaption;
     const char *hint;
+    void (*run)(QPlainTextEdit &memo);
+    EditEnabled enabled;
 };
 
 // In menu order; a null entry is the separator.
 const EditCommand EditCommands[] = {
-    {"Cut1", "Cut2", "Cut", "Cut the selected text"},
-    {"Copy1", "Copy2", "Copy", "Copy the selected text"},
-    {"Paste1", "Paste2", "Paste", "Paste text from the clipboard"},
-    {"Delete1", "Delete2", "Delete", "Delete the selected text"},
-    {nullptr, nullptr, nullptr, nullptr},
-    {"SelectAll1", "Selectall2", "Select all", "Select all the text"},
+    {"Cut1", "Cut2", "Cut", "Cut the selected text", [](QPlainTextEdit &memo) { memo.cut(); },
+     EditEnabled::WithSelection},
+    {"Copy1", "Copy2", "Copy", "Copy the selected text", [](QPlainTextEdit &memo) { memo.copy(); },
+     EditEnabled::WithSelection},
+    {"Paste1", "Paste2", "Paste", "Paste text from the clipboard",
+     [](QPlainTextEdit &memo) { memo.paste(); }, EditEnabled::WithClipboardText},
+    {"Delete1", "Delete2", "Delete", "Delete the selected text",
+     [](QPlainTextEdit &memo) { memo.textCursor().removeSelectedText(); }, EditEnabled::WithSelection},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, EditEnabled::Always},
+    {"SelectAll1", "Selectall2", "Select all", "Select all the text",
+     [](QPlainTextEdit &memo) { memo.selectAll(); }, EditEnabled::Always},
 };
 
 // After a separator at the end of both menus: the calculator's ASCII
@@ -112,15 +122,9 @@ void TChildEditForm::addEditCommands(QMenu *menu, const QStringList &captions, Q
         QAction *action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(isPopup ? command.popupName : command.menuName));
         action->setStatusTip(QString::fromLatin1(command.hint));
+        connect(action, &QAction::triggered, Memo1, [this, run = command.run] { run(*Memo1); });
         actions.append(action);
     }
-    connect(actions.at(0), &QAction::triggered, Memo1, &QPlainTextEdit::cut);   // Cut1Click
-    connect(actions.at(1), &QAction::triggered, Memo1, &QPlainTextEdit::copy);  // Copy1Click
-    connect(actions.at(2), &QAction::triggered, Memo1, &QPlainTextEdit::paste); // Paste1Click
-    connect(actions.at(3), &QAction::triggered, Memo1, [this] {                 // Delete1Click
-        Memo1->textCursor().removeSelectedText();
-    });
-    connect(actions.at(4), &QAction::triggered, Memo1, &QPlainTextEdit::selectAll); // SelectAll1Click
 
     menu->addSeparator()->setObjectName(isPopup ? QStringLiteral("N4") : QStringLiteral("N3"));
     for (const TranslateCommand &command : TranslateCommands) {
@@ -235,11 +239,15 @@ void TChildEditForm::updateEditCommands()
     const bool selection = Memo1->textCursor().hasSelection();
     const bool paste = clipboardHasText();
     for (const QList<QAction *> *actions : {&m_menuActions, &m_popupActions}) {
-        actions->at(0)->setEnabled(selection);
-        actions->at(1)->setEnabled(selection);
-        actions->at(2)->setEnabled(paste);
-        actions->at(3)->setEnabled(selection);
-        actions->at(4)->setEnabled(true);
+        // The actions are the table's commands in order, without the separator.
+        qsizetype index = 0;
+        for (const EditCommand &command : EditCommands) {
+            if (!command.menuName)
+                continue;
+            const bool enabled = command.enabled == EditEnabled::Always
+                || (command.enabled == EditEnabled::WithSelection ? selection : paste);
+            actions->at(index++)->setEnabled(enabled);
+        }
     }
 }
 

@@ -101,7 +101,10 @@ OpenedDocument openDocument(const QString &fileName, AsciiFiles asciiFiles)
 QByteArray asciiFileBytes(const QByteArray &text, const AsciiHeader &header, const AsciiFileLayout &layout)
 {
     QByteArray bytes = translateToAscii(text, header);
-    if (layout.lineEnd != "\r\n")
+    // The reading rule drops 236 directly followed by LF: a text with one
+    // before a line end keeps CR LF.
+    const bool lineFeedDrops236 = layout.lineEnd == "\n" && bytes.contains("\xEC\r\n");
+    if (layout.lineEnd != "\r\n" && !lineFeedDrops236)
         bytes.replace("\r\n", layout.lineEnd);
     if (layout.byteOrderMark)
         bytes.prepend(Utf8ByteOrderMark);

@@ -4,9 +4,12 @@
 #include "calctextedit.h"
 #include "document.h"
 #include "paths.h"
+#include "shortcutkeys.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
@@ -28,6 +31,34 @@ void cascadeNewWindow(QMdiArea *area, QMdiSubWindow *window)
     const int offset = step * (earlier % (stagger + 1));
     window->setGeometry(offset, offset, client.width() - stagger * step,
                         client.height() - stagger * step);
+}
+
+// The window menu Qt gives a sub-window closes it with the platform's close
+// keys, here Ctrl+W. Ctrl and Ctrl+Shift with a letter or digit are the
+// user's shortcut keys: they must reach the editor, whatever a menu claims.
+// The window closes with Ctrl+F4, as an editor window does on the platform
+// the program comes from.
+void leaveShortCutKeysToEditor(QMdiSubWindow *window)
+{
+    QMenu *menu = window->systemMenu();
+    if (!menu)
+        return;
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction *action : menu->actions()) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        if (keys.isEmpty())
+            continue;
+        QList<QKeySequence> kept;
+        if (keys == closeKeys)
+            kept.append(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        for (const QKeySequence &key : keys) {
+            if (!kept.contains(key)
+                && (key.count() != 1 || ShortCutIndex(key[0].key(), key[0].keyboardModifiers()) == 0))
+                kept.append(key);
+        }
+        if (kept != keys)
+            action->setShortcuts(kept);
+    }
 }
 
 FileDialogRequest openDialogRequest()
@@ -97,6 +128,7 @@ TChildEditForm *DocumentCommands::NewFileClick()
     });
     QMdiSubWindow *window = m_frame.mdiArea->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    leaveShortCutKeysToEditor(window);
     cascadeNewWindow(m_frame.mdiArea, window);
     window->show();
     m_frame.mdiArea->setActiveSubWindow(window);
@@ -182,9 +214,18 @@ SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString 
                          .arg(MaxDocumentBytes)
                          .arg(fileNameWithoutDirectory(fileName))))
         return SaveOutcome::Cancelled;
+    const QByteArray bytes = editor.fileBytes(asciiForm);
+    if (asciiForm && bytes.size() > MaxAsciiFileBytes && textBytes <= MaxDocumentBytes
+        && !askYesNo(dialogs(),
+                     QStringLiteral("The file would hold %1 bytes, more than the %2 bytes a file in "
+                                    "ASCII form may hold to be opened again. Save %3 all the same?")
+                         .arg(bytes.size())
+                         .arg(MaxAsciiFileBytes)
+                         .arg(fileNameWithoutDirectory(fileName))))
+        return SaveOutcome::Cancelled;
     // The window's own file is replaced only while it is the one read.
     const bool ownFile = fileName == editor.FileName;
-    const Status written = writeDocument(fileName, editor.fileBytes(asciiForm),
+    const Status written = writeDocument(fileName, bytes,
                                          ownFile ? editor.fileIdentity() : FileIdentity());
     if (!written.isOk()) {
         showErrorBox(dialogs(), written.errorText());
@@ -227,6 +268,12 @@ bool DocumentCommands::closeAllEditors()
     for (TChildEditForm *editor : windows)
         editor->closeAsAgreed();
     return true;
+}
+
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
 }
 
 TChildEditForm *DocumentCommands::activeEditor() const

@@ -56,6 +56,9 @@ public:
     // every window stays open with its text, and the result is false.
     bool closeAllEditors();
 
+    // A text for the frame's status line, as after a command.
+    void showStatus(const QString &text);
+
     TChildEditForm *activeEditor() const;
     QList<TChildEditForm *> editors() const;
 

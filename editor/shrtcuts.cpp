@@ -18,6 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ClientWidth = 376;
@@ -61,7 +63,7 @@ public:
 } // namespace
 
 // Draws the list's lines through the dialog's ShortCutsListBoxDrawItem, each
-// line ListItemHeightPx high.
+// line at least ListItemHeightPx high.
 class ShortCutItemDelegate : public QStyledItemDelegate
 {
 public:
@@ -76,9 +78,9 @@ public:
         m_form.ShortCutsListBoxDrawItem(painter, option, index.row());
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return {option.rect.width(), ListItemHeightPx};
+        return m_form.listLineSize();
     }
 
 private:
@@ -116,6 +118,8 @@ void TShortCuts::createControls()
     ShortCutsListBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     ShortCutsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     ShortCutsListBox->setUniformItemSizes(true);
+    // A text of 20 characters is wider than the list: it scrolls sideways.
+    ShortCutsListBox->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     ShortCutsListBox->setItemDelegate(new ShortCutItemDelegate(*this, ShortCutsListBox));
     connect(ShortCutsListBox, &QListWidget::clicked, this, &TShortCuts::ShortCutsListBoxClick);
 
@@ -330,6 +334,21 @@ void TShortCuts::ShortCutsListBoxDrawItem(QPainter *painter, const QStyleOptionV
     painter->drawText(QPoint(rect.left() + textLeft, rect.top() + 2 + QFontMetrics(font).ascent()),
                       text.mid(KeyNameColumnChars));
     painter->restore();
+}
+
+QSize TShortCuts::listLineSize() const
+{
+    QFont font = ShortCutsListBox->font();
+    font.setFamily(arialFamily());
+    const QFontMetrics names(font);
+    font.setFamily(calculatorFontFamily());
+    const QFontMetrics texts(font);
+    // The text is drawn 2 pixels below the top of its line, and its
+    // descenders (g, j, p, q, y) need the font's whole height below that.
+    const int height = std::max({ListItemHeightPx, names.height(), 2 + texts.height()});
+    const int width = names.horizontalAdvance(QStringLiteral("Ctl-Shft-W  "))
+        + texts.horizontalAdvance(QString(ShortCutTable::MaxTextLength, QLatin1Char('W'))) + 2;
+    return {width, height};
 }
 
 void TShortCuts::RefreshShortCutList()

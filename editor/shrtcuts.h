@@ -66,6 +66,9 @@ private:
     void DoneButtonClick();
     void ShortCutsListBoxClick();
     void ShortCutsListBoxDrawItem(QPainter *painter, const QStyleOptionViewItem &option, int line) const;
+    // The size of a list line: tall enough for both fonts, wide enough for
+    // the longest text, in pixels.
+    QSize listLineSize() const;
     void RefreshShortCutList();
 
     const QString m_programDir;

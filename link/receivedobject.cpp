@@ -1,5 +1,7 @@
 #include "receivedobject.h"
 
+#include "asciitransfer.h"
+
 #include <QLatin1String>
 
 namespace {
@@ -10,36 +12,38 @@ constexpr int LengthFieldNibbles = 5;
 
 // The prologs of the calculator's object types, as the HP 48 internals
 // notes list them (Derek S. Nickel, "HP 48SX Internals", 1991).
+// Each with the article it is spoken with: "a unit", "an XLIB name".
 struct PrologName
 {
     quint32 prolog;
+    const char *article;
     const char *name;
 };
 constexpr PrologName PrologNames[] = {
-    {0x02911, "system binary integer"},
-    {0x02933, "real number"},
-    {0x02955, "long real number"},
-    {0x02977, "complex number"},
-    {0x0299D, "long complex number"},
-    {0x029BF, "character"},
-    {0x029E8, "array"},
-    {0x02A0A, "linked array"},
-    {0x02A2C, "string"},
-    {0x02A4E, "binary integer"},
-    {0x02A74, "list"},
-    {0x02A96, "directory"},
-    {0x02AB8, "algebraic"},
-    {0x02ADA, "unit"},
-    {0x02AFC, "tagged object"},
-    {0x02B1E, "graphics object"},
-    {0x02B40, "library"},
-    {0x02B62, "backup object"},
-    {0x02B88, "library data"},
-    {0x02D9D, "program"},
-    {0x02DCC, "code object"},
-    {0x02E48, "global name"},
-    {0x02E6D, "local name"},
-    {0x02E92, "XLIB name"},
+    {0x02911, "a", "system binary integer"},
+    {0x02933, "a", "real number"},
+    {0x02955, "a", "long real number"},
+    {0x02977, "a", "complex number"},
+    {0x0299D, "a", "long complex number"},
+    {0x029BF, "a", "character"},
+    {0x029E8, "an", "array"},
+    {0x02A0A, "a", "linked array"},
+    {0x02A2C, "a", "string"},
+    {0x02A4E, "a", "binary integer"},
+    {0x02A74, "a", "list"},
+    {0x02A96, "a", "directory"},
+    {0x02AB8, "an", "algebraic"},
+    {0x02ADA, "a", "unit"},
+    {0x02AFC, "a", "tagged object"},
+    {0x02B1E, "a", "graphics object"},
+    {0x02B40, "a", "library"},
+    {0x02B62, "a", "backup object"},
+    {0x02B88, "a", "library data"},
+    {0x02D9D, "a", "program"},
+    {0x02DCC, "a", "code object"},
+    {0x02E48, "a", "global name"},
+    {0x02E6D, "a", "local name"},
+    {0x02E92, "an", "XLIB name"},
 };
 
 // Five nibbles from nibble offset `nibble` on, least significant first.
@@ -54,11 +58,61 @@ quint32 fiveNibbles(QByteArrayView bytes, int nibble)
     return value;
 }
 
-QString withArticle(const QString &noun)
+QString withArticle(quint32 prolog, const QString &noun)
 {
-    // "an XLIB name": the letter is spoken "ex".
-    const bool vowel = QStringLiteral("aeiouX").contains(noun.at(0));
-    return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + noun;
+    for (const PrologName &entry : PrologNames) {
+        if (entry.prolog == prolog)
+            return QLatin1String(entry.article) + QLatin1Char(' ') + noun;
+    }
+    return noun;
+}
+
+// Why a window could not hold the text (calculator bytes, CR LF line ends)
+// faithfully; empty when it can.
+QString windowRefusal(const QByteArray &text)
+{
+    if (text.contains('\0'))
+        return QStringLiteral("it holds a NUL character, which an editor window cannot keep");
+    if (text.size() > MaxDocumentBytes)
+        return QStringLiteral("Text greater than 32K");
+    return QString();
+}
+
+QString saveQuestion(const QString &what, const QString &why)
+{
+    return QStringLiteral("Received %1: %2.\nSave it to a file?").arg(what, why);
+}
+
+// Text in the ASCII transfer form, without the SUB bytes that pad the last
+// XModem block.
+ReceivedOpening asciiOpening(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == '\x1a')
+        --end;
+    const QString what = QStringLiteral("text in the calculator's ASCII transfer form (%1 bytes)").arg(end);
+    ReceivedOpening opening;
+    const AsciiTranslation translation = translateFromAscii(bytes.first(end).toByteArray());
+    if (!translation.status.isOk()) {
+        opening.question = saveQuestion(what, translation.status.errorText());
+        return opening;
+    }
+    QString refusal = windowRefusal(translation.text);
+    // A CR of its own, not ending a line, would become a line break.
+    for (qsizetype i = 0; refusal.isEmpty() && i < translation.text.size(); ++i) {
+        if (translation.text.at(i) == '\r'
+            && (i + 1 == translation.text.size() || translation.text.at(i + 1) != '\n'))
+            refusal = QStringLiteral("it holds a CR that does not end a line, which an editor window "
+                                     "would turn into a line break");
+    }
+    if (!refusal.isEmpty()) {
+        opening.question = saveQuestion(what, refusal);
+        return opening;
+    }
+    opening.opensWindow = true;
+    opening.text = translation.text;
+    opening.status = QStringLiteral("Received %1, translated from it").arg(what);
+    return opening;
 }
 
 } // namespace
@@ -73,8 +127,10 @@ ReceivedObject decodeReceivedObject(QByteArrayView bytes)
     object.header = bytes.first(ReceivedHeaderBytes).toByteArray();
 
     const int objectNibble = 2 * ReceivedHeaderBytes;
-    if (bytes.size() < ReceivedHeaderBytes + 3)
+    if (bytes.size() < ReceivedHeaderBytes + 3) {
+        object.incomplete = true;
         return object;
+    }
     object.hasProlog = true;
     object.prolog = fiveNibbles(bytes, objectNibble);
     for (const PrologName &entry : PrologNames) {
@@ -82,15 +138,21 @@ ReceivedObject decodeReceivedObject(QByteArrayView bytes)
             object.typeName = QLatin1String(entry.name);
     }
 
-    if (object.prolog != StringProlog || bytes.size() < StringTextOffset)
+    if (object.prolog != StringProlog)
         return object;
+    if (bytes.size() < StringTextOffset) {
+        object.incomplete = true;
+        return object;
+    }
     const quint32 lengthField = fiveNibbles(bytes, objectNibble + LengthFieldNibbles);
     // The field counts itself and two nibbles per character: odd, at least 5.
     if (lengthField < LengthFieldNibbles || lengthField % 2 == 0)
         return object;
     const qint64 length = (qint64(lengthField) - LengthFieldNibbles) / 2;
-    if (StringTextOffset + length > bytes.size())
+    if (StringTextOffset + length > bytes.size()) {
+        object.incomplete = true;
         return object;
+    }
     object.isString = true;
     object.text = bytes.sliced(StringTextOffset, length).toByteArray();
     return object;
@@ -115,12 +177,49 @@ QString describeReceivedObject(const ReceivedObject &object)
             .arg(QStringLiteral("%1").arg(object.prolog, 5, 16, QLatin1Char('0')).toUpper(), header,
                  size);
     }
-    return QStringLiteral("%1 (%2, %3)").arg(withArticle(object.typeName), header, size);
+    return QStringLiteral("%1 (%2, %3)").arg(withArticle(object.prolog, object.typeName), header, size);
 }
 
 DocumentReadResult receivedEditorText(const ReceivedObject &object)
 {
-    if (object.text.size() > MaxDocumentBytes)
-        return {{}, Status::failure(QStringLiteral("Text greater than 32K"))};
-    return {normalizeDocumentBytes(object.text), Status::ok()};
+    // A string is not a file: none of the file reading rule applies, not
+    // the end at NUL nor the dropping of 236 before LF.
+    if (object.text.contains('\r')) {
+        return {{},
+                Status::failure(QStringLiteral("it holds a CR, which an editor window would turn into "
+                                               "a line break and a send would drop"))};
+    }
+    QByteArray text = object.text;
+    text.replace("\n", "\r\n");
+    const QString refusal = windowRefusal(text);
+    if (!refusal.isEmpty())
+        return {{}, Status::failure(refusal)};
+    return {text, Status::ok()};
+}
+
+bool isAsciiTransferForm(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView("%%HP:"));
+}
+
+ReceivedOpening receivedOpening(QByteArrayView bytes)
+{
+    const ReceivedObject object = decodeReceivedObject(bytes);
+    if (!object.hasHeader && isAsciiTransferForm(bytes))
+        return asciiOpening(bytes);
+    ReceivedOpening opening;
+    if (object.isString) {
+        const DocumentReadResult text = receivedEditorText(object);
+        if (text.status.isOk()) {
+            opening.opensWindow = true;
+            opening.text = text.text;
+            return opening;
+        }
+        opening.question = saveQuestion(describeReceivedObject(object), text.status.errorText());
+        return opening;
+    }
+    opening.question = QStringLiteral(
+                           "Received %1.\nOnly a string opens in an editor window. Save it to a file?")
+                           .arg(describeReceivedObject(object));
+    return opening;
 }

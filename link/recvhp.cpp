@@ -186,6 +186,10 @@ void TReceiveFromHP::transferEnded(const TransferOutcome &outcome)
         status = QStringLiteral("Line lost");
         warning = receiveFailureText(state);
         break;
+    case XModemReceiveState::Incomplete:
+        status = QStringLiteral("Incomplete object");
+        warning = receiveFailureText(state);
+        break;
     default:
         warning = receiveFailureText(state);
         break;

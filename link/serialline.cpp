@@ -1,19 +1,17 @@
 #include "serialline.h"
 
+#include "portaccess.h"
 #include "profile.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSerialPort>
-#include <QStringList>
 
 #include <algorithm>
 #include <limits>
 
 #include <cerrno>
 #include <poll.h>
-#include <unistd.h>
+
 
 namespace {
 
@@ -44,6 +42,24 @@ int openErrorCode(QSerialPort::SerialPortError error)
     }
 }
 
+// Why the port's open failed, in the words of the device checks.
+QString openFailureText(const QSerialPort &port)
+{
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return NoSuchDeviceText;
+    case QSerialPort::PermissionError:
+        // Busy, or locked by a program whose process we cannot see.
+        return QStringLiteral("in use by another program (%1)").arg(port.errorString());
+    default: {
+        QString text = port.errorString();
+        if (!text.isEmpty())
+            text[0] = text.at(0).toLower();
+        return text;
+    }
+    }
+}
+
 // Whether the device behind an open port has gone: the far end hung up, the
 // adapter was pulled, the descriptor is dead. A read that found nothing or a
 // write into a full queue leaves the device as it was.
@@ -55,35 +71,6 @@ bool deviceGone(QSerialPort &port)
         ready = ::poll(&line, 1, 0);
     } while (ready < 0 && errno == EINTR);
     return ready < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// Whether another process has the device open, as far as the system lets
-// us see (on Linux, the descriptors under /proc of the processes we may
-// look into). Two programs on one line steal each other's bytes.
-bool heldByAnotherProcess(const QString &device)
-{
-#if defined(Q_OS_LINUX)
-    const QByteArray target = QFileInfo(device).canonicalFilePath().toLocal8Bit();
-    if (target.isEmpty())
-        return false;
-    const QString ownPid = QString::number(QCoreApplication::applicationPid());
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    char link[4096];
-    for (const QString &pid : processes) {
-        if (pid == ownPid || !pid.at(0).isDigit())
-            continue;
-        const QString fdDir = QStringLiteral("/proc/") + pid + QStringLiteral("/fd/");
-        for (const QString &fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
-            const QByteArray path = (fdDir + fd).toLocal8Bit();
-            const ssize_t length = ::readlink(path.constData(), link, sizeof link);
-            if (length == target.size() && target == QByteArray::fromRawData(link, length))
-                return true;
-        }
-    }
-#else
-    Q_UNUSED(device);
-#endif
-    return false;
 }
 
 } // namespace
@@ -126,9 +113,13 @@ Status SerialLine::InitComPort()
         return Status::failure(QStringLiteral("BuildComDCB failure!"), QStringLiteral("InitComPort"));
     m_dcb = *dcb;
     m_comId = qint16(OpenComm(m_dcb.portIndex));
-    if (m_comId < 0)
-        return Status::failure(QStringLiteral("Troubleshooting: Try a different COM port."),
+    if (m_comId < 0) {
+        // The box's advice comes first; its second line says what the
+        // system found wrong with the device.
+        return Status::failure(QStringLiteral("Troubleshooting: Try a different COM port.\n%1: %2")
+                                   .arg(m_lastDevice, m_openReason),
                                QStringLiteral("InitComPort:OpenComm failure"), m_openReason);
+    }
     FlushComm();
     if (SetCommState() != 0)
         return Status::failure(QStringLiteral("SetCommState failure!"), QStringLiteral("InitComPort"));
@@ -196,13 +187,17 @@ int SerialLine::OpenComm(int portIndex)
     if (m_port->isOpen())
         return IeOpen;
     m_lastDevice = portDevice(m_devices, portIndex);
-    if (heldByAnotherProcess(m_lastDevice)) {
-        m_openReason = QStringLiteral("Device is in use by another program");
-        return IeOpen;
-    }
+    // Qt's own lock-file check takes a UUCP lock of a live program for a
+    // stale one and removes it, and it cannot see a program that holds the
+    // device without a lock: both are looked for first.
+    m_openReason = portProblem(m_lastDevice, QCoreApplication::applicationPid());
+    if (!m_openReason.isEmpty())
+        return m_openReason == NoSuchDeviceText ? IeBadId : IeOpen;
     m_port->setPortName(m_lastDevice);
+    // Qt takes the device for itself (TIOCEXCL) once it is open, so that no
+    // program opens it after us, and gives it back on close.
     if (!m_port->open(QIODevice::ReadWrite)) {
-        m_openReason = m_port->errorString();
+        m_openReason = openFailureText(*m_port);
         return openErrorCode(m_port->error());
     }
     m_openReason.clear();

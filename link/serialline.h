@@ -20,7 +20,7 @@ struct SerialLineSettings
     quint8 ComPort = 0;  // 0-3: COM1-COM4
     quint8 BaudRate = 3; // 0-3: 1200, 2400, 4800, 9600
     // The device each port name stands for (for example "/dev/ttyUSB0");
-    // an empty entry means the platform's own device for that port.
+    // an empty entry means /dev/ttyS0 to /dev/ttyS3.
     std::array<QString, 4> devices;
 };
 
@@ -29,7 +29,7 @@ struct SerialLineSettings
 std::array<QString, 4> readPortDevices(const ProfileFile &profile);
 
 // The device a port (0-3: COM1-COM4) stands for: its configured entry, or
-// the platform's own name for that port when the entry is empty.
+// /dev/ttyS0 to /dev/ttyS3 when the entry is empty.
 QString portDevice(const std::array<QString, 4> &devices, int portIndex);
 
 // The one serial line of the program. Only this module talks to the serial
@@ -88,7 +88,8 @@ private:
     CommDcb m_dcb;
     std::array<QString, 4> m_devices;
     QString m_lastDevice;
-    // Why the last open failed, in the system's words.
+    // Why the last open failed, in the words of the device checks or the
+    // system's: "no such device", "in use by PID 1234 (minicom)".
     QString m_openReason;
 };
 

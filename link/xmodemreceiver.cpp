@@ -1,5 +1,7 @@
 #include "xmodemreceiver.h"
 
+#include "receivedobject.h"
+
 #include <QtGlobal>
 
 XModemReceiver::XModemReceiver(XModemLine &line, TransferReport &report)
@@ -15,6 +17,7 @@ void XModemReceiver::reset()
     m_errors = 0;
     m_byteTicks = 0;
     m_elapsedTicks = 0;
+    m_settleTicks = 0;
     m_timing = false;
     m_canPending = false;
     m_state = XModemReceiveState::Idle;
@@ -32,7 +35,8 @@ void XModemReceiver::start()
 bool XModemReceiver::running() const
 {
     return m_state == XModemReceiveState::WaitFirstBlock || m_state == XModemReceiveState::WaitBlock
-        || m_state == XModemReceiveState::InBlock || m_state == XModemReceiveState::Purging;
+        || m_state == XModemReceiveState::InBlock || m_state == XModemReceiveState::Purging
+        || m_state == XModemReceiveState::EotSettling;
 }
 
 void XModemReceiver::receive(QByteArrayView bytes)
@@ -61,7 +65,7 @@ void XModemReceiver::tick()
 {
     if (!running())
         return;
-    if (m_timing)
+    if (m_timing && m_state != XModemReceiveState::EotSettling)
         ++m_elapsedTicks;
     switch (m_state) {
     case XModemReceiveState::WaitFirstBlock:
@@ -91,6 +95,10 @@ void XModemReceiver::tick()
         } else if (m_blocks > 0 && ++m_waitTicks >= ReceiveBlockTicks) {
             cancel(XModemReceiveState::TimedOut);
         }
+        break;
+    case XModemReceiveState::EotSettling:
+        if (++m_settleTicks >= ReceiveEotSettleTicks)
+            endOfTransfer();
         break;
     default:
         break;
@@ -123,6 +131,7 @@ TransferOutcome XModemReceiver::outcome() const
         break;
     case XModemReceiveState::OutOfSequence:
     case XModemReceiveState::TooManyErrors:
+    case XModemReceiveState::Incomplete:
         outcome.result = TransferResult::BadResponse;
         break;
     case XModemReceiveState::TooLarge:
@@ -155,6 +164,17 @@ void XModemReceiver::takeByte(char byte)
             takeFrame();
         return;
     }
+    if (m_state == XModemReceiveState::EotSettling) {
+        // A sender that repeats its EOT is waiting for the answer to it.
+        if (byte == Eot) {
+            endOfTransfer();
+            return;
+        }
+        // Anything else: the EOT was noise, and the transfer goes on. The
+        // ticks it waited count as time of the transfer.
+        m_state = XModemReceiveState::WaitBlock;
+        m_elapsedTicks += m_settleTicks;
+    }
     // Between frames only SOH, EOT and CAN mean something; other bytes are
     // line noise and are dropped.
     const bool canBefore = m_canPending;
@@ -167,10 +187,11 @@ void XModemReceiver::takeByte(char byte)
         m_state = XModemReceiveState::InBlock;
     } else if (byte == Eot) {
         // Before the first block an EOT can only be left over from an
-        // earlier transfer.
+        // earlier transfer. After a block it ends the transfer once the
+        // line has stayed quiet for a while.
         if (m_state == XModemReceiveState::WaitBlock) {
-            answer(Ack);
-            end(XModemReceiveState::Received);
+            m_state = XModemReceiveState::EotSettling;
+            m_settleTicks = 0;
         }
     } else if (byte == Can) {
         if (canBefore)
@@ -251,6 +272,15 @@ void XModemReceiver::cancel(XModemReceiveState endState)
     end(endState);
 }
 
+void XModemReceiver::endOfTransfer()
+{
+    // The sender is done either way; an object that says it is longer than
+    // what came is a failure all the same.
+    answer(Ack);
+    end(decodeReceivedObject(m_data).incomplete ? XModemReceiveState::Incomplete
+                                                : XModemReceiveState::Received);
+}
+
 void XModemReceiver::end(XModemReceiveState endState)
 {
     m_state = endState;
@@ -272,6 +302,8 @@ QString receiveFailureText(XModemReceiveState state)
         return QStringLiteral("Too many bad blocks...");
     case XModemReceiveState::TooLarge:
         return QStringLiteral("The object is larger than 1 MB; nothing was kept...");
+    case XModemReceiveState::Incomplete:
+        return QStringLiteral("The object arrived incomplete: its length is more than came...");
     case XModemReceiveState::LineLost:
         return QStringLiteral("Serial line lost...");
     default:

@@ -19,6 +19,10 @@
 inline constexpr quint16 ReceiveNakRepeatTicks = 20; // 3 s between NAKs until the first block
 inline constexpr quint16 ReceiveBlockTicks = 67;     // 10 s of silence between blocks ends the transfer
 inline constexpr quint16 ReceiveByteTicks = 7; // 1 s: silence inside a block, or the quiet line before a NAK
+// An EOT ends the transfer only when the line stays quiet after it for at
+// least one whole tick (the first tick may come at once): a noise byte that
+// happens to be EOT is followed by the next block.
+inline constexpr quint16 ReceiveEotSettleTicks = 2;
 inline constexpr int ReceiveTries = 10; // bad copies of one block before the transfer is cancelled
 inline constexpr qint64 ReceiveLimitBytes = 1024 * 1024;
 
@@ -28,8 +32,10 @@ enum class XModemReceiveState : quint8 {
     WaitBlock,      // a block was ACKed; the next block or EOT is due
     InBlock,        // the bytes of a frame are coming in
     Purging,        // a damaged frame came; the NAK waits until the line is quiet
+    EotSettling,    // an EOT came after a block; it counts once the line stays quiet
     // End states.
     Received,        // EOT after the last block, ACKed
+    Incomplete,      // EOT was ACKed, but the object's header or length says bytes are missing
     Aborted,         // the user pressed Abort; two CANs were sent
     SenderCancelled, // the sender sent two CANs
     TimedOut,        // the sender fell silent between blocks; two CANs were sent
@@ -82,6 +88,7 @@ private:
     void answer(char byte);
     void cancel(XModemReceiveState endState);
     void end(XModemReceiveState endState);
+    void endOfTransfer();
 
     XModemLine &m_line;
     TransferReport &m_report;
@@ -93,7 +100,8 @@ private:
     int m_errors = 0;           // bad copies of the block now due
     quint16 m_waitTicks = 0;    // since the last answer written
     quint16 m_byteTicks = 0;    // since the last byte of a frame, or the last byte while purging
-    quint32 m_elapsedTicks = 0; // since the first block began
+    quint32 m_elapsedTicks = 0; // since the first block began, until EOT
+    quint16 m_settleTicks = 0;  // since an EOT that may end the transfer
     bool m_timing = false;      // the first block has begun
     bool m_canPending = false;  // one CAN came; a second one ends the transfer
 };

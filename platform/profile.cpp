@@ -13,11 +13,7 @@ const QByteArray Utf16BigEndianMark = QByteArrayLiteral("\xFE\xFF");
 
 QByteArray platformLineEnd()
 {
-#ifdef Q_OS_WIN
-    return QByteArrayLiteral("\r\n");
-#else
     return QByteArrayLiteral("\n");
-#endif
 }
 
 // The name of a "[Section]" line, or a null string for any other line.

@@ -14,7 +14,8 @@ QString withSeparator(const QString &folder)
 
 } // namespace
 
-QString programDataFolder(const QString &executableFolder, const QString &userConfigFolder)
+QString programDataFolder(const QString &executableFolder, const QString &userConfigFolder,
+                          const QString &earlierFolder)
 {
     const QString own = withSeparator(QDir::fromNativeSeparators(executableFolder));
     const QFileInfo beside(own);
@@ -22,10 +23,20 @@ QString programDataFolder(const QString &executableFolder, const QString &userCo
     // and what is written there outlives an uninstall.
     if (QFileInfo(own + QLatin1String(HelpFileName)).isFile() && beside.isDir() && beside.isWritable())
         return own;
+    const QString folder = withSeparator(QDir::fromNativeSeparators(userConfigFolder));
+    if (QFileInfo::exists(folder))
+        return folder;
     // A folder that cannot be made shows up later, as the failure to write
     // the settings or the transfer file, with that file's name.
-    QDir().mkpath(userConfigFolder);
-    return withSeparator(QDir::fromNativeSeparators(userConfigFolder));
+    QDir().mkpath(folder);
+    if (!earlierFolder.isEmpty()) {
+        const QString earlier = withSeparator(QDir::fromNativeSeparators(earlierFolder));
+        // The settings file and the shortcut file; a copy, so that an
+        // older copy of the program still finds its own.
+        for (const char *name : {"TARVIK.INI", "TARVIK.SC"})
+            QFile::copy(earlier + QLatin1String(name), folder + QLatin1String(name));
+    }
+    return folder;
 }
 
 QString runningProgramDataFolder()
@@ -33,8 +44,10 @@ QString runningProgramDataFolder()
     // Named here rather than by AppConfigLocation, which would put an
     // organisation's folder in between once one is set.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return programDataFolder(QCoreApplication::applicationDirPath(),
-                             withSeparator(config) + QLatin1String(ProgramName));
+                             withSeparator(config) + QLatin1String(ProgramName),
+                             withSeparator(data) + QLatin1String(ProgramName));
 }
 
 QStringList sharedFileFolders(const QString &executableFolder)

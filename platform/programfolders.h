@@ -16,12 +16,16 @@ inline constexpr const char *HelpFileName = "TARVIK.HLP";
 // the executable's own folder while that folder can be written. Everything
 // else, an installed program above all, keeps them in the user's settings
 // folder, created here when it is missing, whether or not it could write
-// its bin folder. Both arguments are folders, with or without a trailing
-// separator.
-QString programDataFolder(const QString &executableFolder, const QString &userConfigFolder);
+// its bin folder. When the settings folder is made, the settings and
+// shortcut files of earlierFolder (where an installed program kept them
+// before, if given) are copied into it, so that they carry over. The
+// arguments are folders, with or without a trailing separator.
+QString programDataFolder(const QString &executableFolder, const QString &userConfigFolder,
+                          const QString &earlierFolder = QString());
 
 // The same for the running program: its executable's folder, else
-// $XDG_CONFIG_HOME/tarvik (~/.config/tarvik).
+// $XDG_CONFIG_HOME/tarvik (~/.config/tarvik), taking over the files of
+// $XDG_DATA_HOME/tarvik (~/.local/share/tarvik) on first use.
 QString runningProgramDataFolder();
 
 // The folders that may hold the files the program only reads (the help file,

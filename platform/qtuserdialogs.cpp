@@ -1,5 +1,7 @@
 #include "qtuserdialogs.h"
 
+#include "toolwindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -130,6 +132,8 @@ BoxAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
         break;
     }
     widenForCaption(box);
+    // A box minimised would leave its program waiting behind nothing to see.
+    keepAsToolWindow(&box);
     box.exec();
     const auto *clicked = box.clickedButton();
     if (clicked == ok)

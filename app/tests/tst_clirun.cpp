@@ -102,6 +102,7 @@ private slots:
     void receiveFromSx();
     void receiveFailures_data();
     void receiveFailures();
+    void receiveStrayEot();
     void captureWritesPicture_data();
     void captureWritesPicture();
     void captureFailures_data();
@@ -272,9 +273,7 @@ void TestCliRun::sendMissingPort()
     CliRun run(rig.options, rig.programDir, rig.console());
     QCOMPARE(run.exec(), ExitFailure);
     QCOMPARE(rig.lastErrLine(),
-             QStringLiteral("tarvik: cannot open %1: InitComPort:OpenComm failure: "
-                            "Troubleshooting: Try a different COM port.")
-                 .arg(rig.options.port));
+             QStringLiteral("tarvik: cannot open %1: no such device").arg(rig.options.port));
     QVERIFY(!QFile::exists(transferFilePath(rig.programDir)));
 }
 
@@ -440,6 +439,10 @@ void TestCliRun::receiveFailures_data()
                                  << "tarvik: Aborted" << QByteArray("\x18\x18");
     QTest::newRow("output folder missing") << "folder"
                                            << "" << QByteArray();
+    QTest::newRow("object cut short")
+        << "cut"
+        << "tarvik: The object arrived incomplete: its length is more than came..."
+        << QByteArray("\x06");
 }
 
 void TestCliRun::receiveFailures()
@@ -453,6 +456,7 @@ void TestCliRun::receiveFailures()
     if (message.isEmpty())
         message = QStringLiteral("tarvik: Cannot create file %1").arg(rig.options.file);
     const QByteArray image = BuildTransferImage("1 2 +").bytes;
+    const QByteArray longImage = BuildTransferImage(QByteArray(300, 'x')).bytes;
     CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
     QByteArray received;
     bool sent = false;
@@ -469,6 +473,8 @@ void TestCliRun::receiveFailures()
             run.interrupt();
         else if (what == QLatin1String("folder"))
             rig.pty.write(xmodemFrame(image, 1) + QByteArray(1, Eot));
+        else if (what == QLatin1String("cut"))
+            rig.pty.write(xmodemFrame(longImage, 1) + QByteArray(1, Eot));
         else
             rig.pty.write(xmodemFrame(image, 1));
     });
@@ -478,6 +484,37 @@ void TestCliRun::receiveFailures()
         QTRY_VERIFY(received.endsWith(farEndGets));
     QVERIFY(!QFile::exists(rig.options.file));
     QVERIFY(rig.out.isEmpty());
+}
+
+void TestCliRun::receiveStrayEot()
+{
+    // Noise that looks like EOT right after block 1, then the rest: the
+    // whole string arrives, as lrzsz's rx gets it.
+    CliRig rig(CliMode::Receive, QString());
+    rig.options.file = rig.path(QStringLiteral("out.txt"));
+    const QByteArray text = QByteArray("<< 1 2 + >>\n").repeated(25);
+    const TransferImage image = BuildTransferImage(text);
+    QCOMPARE(image.BlockCount, 3u);
+    CliRun run(rig.options, rig.programDir, rig.console());
+    QByteArray received;
+    quint32 next = 1;
+    connect(&rig.pty, &PtyPair::received, this, [&] {
+        received += rig.pty.takeReceived();
+        const bool asked = next == 1 ? received.contains(Nak) : received.count(Ack) >= int(next - 1);
+        if (!asked || next > image.BlockCount + 1)
+            return;
+        QByteArray bytes = next <= image.BlockCount ? xmodemFrame(image.bytes, next) : QByteArray(1, Eot);
+        if (next == 2)
+            bytes.prepend(Eot);
+        ++next;
+        rig.pty.write(bytes);
+    });
+    QCOMPARE(run.exec(), ExitSuccess);
+    QByteArray crlf = text;
+    crlf.replace("\n", "\r\n");
+    QCOMPARE(readTestFile(rig.options.file), crlf);
+    QVERIFY2(rig.lastErrLine().contains(QStringLiteral("Received a string of 300 characters")),
+             qPrintable(rig.errText()));
 }
 
 // An OUT that cannot be written is refused before the calculator hears a

@@ -3,6 +3,7 @@
 #include "otheruser.h"
 #include "printdecoder.h"
 #include "ptypair.h"
+#include "socatbridge.h"
 #include "testfiles.h"
 #include "transferimage.h"
 #include "xmodemframe.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
@@ -79,9 +82,9 @@ struct Program
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             environment.remove(QLatin1String(name));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         // Should it take itself for installed, nothing reaches the real home.
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
         QObject::connect(&process, &QProcess::readyReadStandardError, &process,
@@ -154,6 +157,10 @@ private slots:
     void capturesToPng();
     void receivesFromSx_data();
     void receivesFromSx();
+    void overSocatBridge_data();
+    void overSocatBridge();
+    void portRefusals_data();
+    void portRefusals();
 };
 
 void TestCommandLine::statusAndText_data()
@@ -187,10 +194,9 @@ void TestCommandLine::statusAndText_data()
                                << "tarvik: --baud must be 1200, 2400, 4800 or 9600, not 300\n";
     QTest::newRow("missing file") << QStringList{"--send", "missing.hp"} << 1 << ""
                                   << "tarvik: Cannot open file missing.hp\n";
-    QTest::newRow("missing port")
-        << QStringList{"--capture", "s.bmp", "--port", "/dev/no-such-tty"} << 1 << ""
-        << "tarvik: cannot open /dev/no-such-tty: InitComPort:OpenComm failure: "
-           "Troubleshooting: Try a different COM port.\n";
+    QTest::newRow("missing port") << QStringList{"--capture", "s.bmp", "--port", "/dev/no-such-tty"}
+                                  << 1 << ""
+                                  << "tarvik: cannot open /dev/no-such-tty: no such device\n";
 }
 
 void TestCommandLine::statusAndText()
@@ -438,6 +444,131 @@ void TestCommandLine::receivesFromSx()
     }
     QVERIFY2(program.errText().endsWith(QLatin1String("Received a string of 23 characters\n")),
              qPrintable(program.errText()));
+}
+
+// The cable as users make one for an emulator: a socat bridge, with lrzsz
+// or a screen print on its far end.
+void TestCommandLine::overSocatBridge_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("send to rx") << "--send";
+    QTest::newRow("receive from sx") << "--receive";
+    QTest::newRow("capture") << "--capture";
+}
+
+void TestCommandLine::overSocatBridge()
+{
+    QFETCH(QString, mode);
+    Program program;
+    SocatBridge bridge;
+    QVERIFY(bridge.isValid());
+    const QByteArray text("<< 1 2 + >>\n'ADD3' STO\n");
+    QByteArray crlf = text;
+    crlf.replace("\n", "\r\n");
+    QTemporaryDir peerDir;
+    QProcess peer;
+    peer.setWorkingDirectory(peerDir.path());
+    connect(&bridge, &SocatBridge::received, &peer, [&] { peer.write(bridge.takeReceived()); });
+    connect(&peer, &QProcess::readyReadStandardOutput, &peer,
+            [&] { bridge.write(peer.readAllStandardOutput()); });
+    QByteArray print;
+    for (int band = 0; band < 8; ++band)
+        print += "\x1b\x83" + QByteArray(ScreenWidthPixels, '\x81') + "\r\n";
+    bool started = false;
+    connect(&program.process, &QProcess::readyReadStandardError, &peer, [&] {
+        if (started)
+            return;
+        if (mode == QLatin1String("--send") && program.err.contains("Waiting for receiver...")) {
+            started = true;
+            peer.start(QStringLiteral("rx"),
+                       {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("got.bin")});
+        } else if (mode == QLatin1String("--capture")
+                   && program.err.contains("Waiting for the screen print...")) {
+            started = bridge.write(print);
+        }
+    });
+    QString file = program.dir.filePath(QStringLiteral("file.hp"));
+    if (mode == QLatin1String("--send")) {
+        writeTestFile(file, text);
+    } else if (mode == QLatin1String("--receive")) {
+        writeTestFile(peerDir.filePath(QStringLiteral("object.hp")), BuildTransferImage(text).bytes);
+        peer.start(QStringLiteral("sx"),
+                   {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("object.hp")});
+        QVERIFY(peer.waitForStarted(10000));
+    } else {
+        file = program.dir.filePath(QStringLiteral("screen.bmp"));
+    }
+    // The relay runs in this event loop while the program works.
+    QSignalSpy finished(&program.process, &QProcess::finished);
+    QVERIFY(program.run({mode, file, QStringLiteral("--port"), bridge.nearPath()}));
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(program.process.exitCode() == 0, qPrintable(program.errText()));
+    if (mode == QLatin1String("--send")) {
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(peer.exitCode(), 0);
+        QCOMPARE(readTestFile(peerDir.filePath(QStringLiteral("got.bin"))),
+                 BuildTransferImage(crlf).bytes);
+    } else if (mode == QLatin1String("--receive")) {
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(peer.exitCode(), 0);
+        QCOMPARE(readTestFile(file), crlf);
+    } else {
+        QCOMPARE(QImage(file).size(), QSize(ScreenWidthPixels, 64));
+    }
+}
+
+// A port that cannot be had says why, as the system tells it.
+void TestCommandLine::portRefusals_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("held by another program") << "held";
+    QTest::newRow("no permission") << "permission";
+}
+
+void TestCommandLine::portRefusals()
+{
+    QFETCH(QString, what);
+    Program program;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QProcess holder;
+    QString expected;
+    QStringList command{program.executable, QStringLiteral("--receive"), QStringLiteral("--port"),
+                        pty.slavePath()};
+    if (what == QLatin1String("held")) {
+        holder.setStandardInputFile(pty.slavePath());
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(holder.waitForStarted());
+        expected = QStringLiteral("in use by PID %1 (sleep)").arg(holder.processId());
+        QTRY_VERIFY(QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(holder.processId())).symLinkTarget()
+                    == QFileInfo(pty.slavePath()).canonicalFilePath());
+    } else {
+        expected = QStringLiteral("permission denied (is the user in the group dialout?)");
+        if (::geteuid() == 0) {
+            // Root opens any device: the program runs as nobody, on a pty
+            // that nobody may not open.
+            ::chmod(QFile::encodeName(program.dir.path()).constData(), 0755);
+            ::chmod(QFile::encodeName(program.bin).constData(), 0755);
+            command = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--")}
+                + command;
+            command.prepend(QStringLiteral("setpriv"));
+        }
+        QVERIFY(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0600) == 0);
+        if (::geteuid() != 0)
+            QVERIFY(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0) == 0);
+    }
+    program.process.setWorkingDirectory(QDir::tempPath());
+    program.process.start(command.takeFirst(), command);
+    QVERIFY(program.process.waitForStarted(10000));
+    QVERIFY(program.finish());
+    QCOMPARE(program.process.exitCode(), 1);
+    QCOMPARE(program.errText(),
+             QStringLiteral("tarvik: cannot open %1: %2\n").arg(pty.slavePath(), expected));
+    if (holder.state() != QProcess::NotRunning) {
+        holder.kill();
+        holder.waitForFinished();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -285,8 +285,10 @@ private slots:
         // gives the open failure, then the close failure, and the dialog goes.
         f.frame->findChild<QToolButton *>("SpeedButton1")->click();
         QCOMPARE(f.dialogs.boxTexts(),
-                 QStringList({QStringLiteral("Troubleshooting: Try a different COM port."),
-                              QStringLiteral("Troubleshooting: Try a different COM port.")}));
+                 QStringList(
+                     {QStringLiteral("Troubleshooting: Try a different COM port.\n%1: no such device")
+                          .arg(f.path(QStringLiteral("no-such-tty"))),
+                      QStringLiteral("Troubleshooting: Try a different COM port.")}));
         QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
         QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
         QVERIFY(!f.windows.CapturePrinter->isVisible());
@@ -810,6 +812,8 @@ private slots:
         QCOMPARE(items,
                  QStringList({"&Tile", "&Cascade", "&Arrange Icons", "", "&1 New File", "&2 x.hp"}));
         QCOMPARE(checked, QStringList{"&2 x.hp"});
+        // No empty check box beside the inactive window.
+        QVERIFY(!menu->actions().at(4)->isCheckable());
         menu->actions().at(4)->trigger();
         QCOMPARE(f.frame->documents().activeEditor()->windowTitle(), QStringLiteral("New File"));
     }
@@ -830,6 +834,80 @@ private slots:
             top = window->geometry().bottom() + 1;
         }
         QCOMPARE(top, area.height());
+    }
+
+    // Icons that do not fit one row go on in rows above it, every one of
+    // them whole inside the client area.
+    void arrangeIconsWrapsIntoRowsFromTheBottom()
+    {
+        Fixture f;
+        f.show();
+        for (int i = 0; i < 5; ++i)
+            f.frame->NewFileClick();
+        const QList<QMdiSubWindow *> windows = f.frame->MdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (QMdiSubWindow *window : windows)
+            window->showMinimized();
+        f.frame->ArrangeIcons1Click();
+        const QRect area(QPoint(0, 0), f.frame->MdiArea->viewport()->size());
+        QVERIFY(3 * windows.constFirst()->width() > area.width());
+        QCOMPARE(windows.constFirst()->geometry().bottomLeft(), area.bottomLeft());
+        QList<QRect> placed;
+        for (QMdiSubWindow *window : windows) {
+            QVERIFY(window->isMinimized());
+            const QRect icon = window->geometry();
+            QVERIFY2(area.contains(icon),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(icon.x())
+                                    .arg(icon.y())
+                                    .arg(icon.width())
+                                    .arg(icon.height())));
+            for (const QRect &other : std::as_const(placed))
+                QVERIFY(!other.intersects(icon));
+            placed.append(icon);
+        }
+        QVERIFY(placed.at(2).bottom() < placed.at(0).top() || placed.at(1).bottom() < placed.at(0).top());
+    }
+
+    // Cascaded, every window lies whole in the client area above the icons,
+    // and the front window stays in front.
+    void cascadeFitsTheClientArea_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("withIcon");
+        QTest::newRow("3") << 3 << false;
+        QTest::newRow("3 and an icon") << 3 << true;
+        QTest::newRow("12") << 12 << false;
+    }
+
+    void cascadeFitsTheClientArea()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, withIcon);
+        Fixture f;
+        f.show();
+        for (int i = 0; i < count; ++i)
+            f.frame->NewFileClick();
+        QMdiArea *mdi = f.frame->MdiArea;
+        QMdiSubWindow *icon = nullptr;
+        if (withIcon) {
+            f.frame->NewFileClick();
+            icon = mdi->subWindowList(QMdiArea::CreationOrder).constLast();
+            icon->showMinimized();
+        }
+        QMdiSubWindow *front = mdi->subWindowList(QMdiArea::CreationOrder).at(1);
+        mdi->setActiveSubWindow(front);
+        f.frame->Cascade1Click();
+        QRect area(QPoint(0, 0), mdi->viewport()->size());
+        if (icon)
+            area.setBottom(icon->geometry().top() - 1);
+        for (QMdiSubWindow *window : mdi->subWindowList()) {
+            if (window == icon)
+                continue;
+            QVERIFY(area.contains(window->geometry()));
+        }
+        QCOMPARE(mdi->activeSubWindow(), front);
+        QCOMPARE(mdi->subWindowList(QMdiArea::StackingOrder).constLast(), front);
+        QVERIFY(front->geometry().topLeft() != QPoint(0, 0));
     }
 
     // Show Characters brings back a palette that was made an icon, and the

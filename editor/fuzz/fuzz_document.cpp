@@ -1,7 +1,9 @@
 // Any bytes as a calculator text file. The reading rule must give what a
 // reader taking one byte at a time gives (a model written apart from the
 // product); reading the file gives that text up to 32,758 bytes and refuses
-// longer files; a text written and read again comes back unchanged.
+// longer files; a text written and read again comes back unchanged; and a
+// file opened as calculator text from the ASCII transfer form, saved in that
+// form and opened again, gives the same text under the same header.
 #include "document.h"
 
 #include "scratchdir.h"
@@ -110,6 +112,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         check(!opened.status.isOk() && opened.text.isEmpty());
         check(opened.status.errorText() == QLatin1String("Text greater than 32K"));
+    }
+
+    // The file in ASCII form: saved in its form and opened again.
+    const OpenedDocument asText = openDocument(path, AsciiFiles::AsText);
+    check(asText.read.status.isOk()
+          || (asText.read.text.isEmpty()
+              && asText.read.status.errorText() == QLatin1String("Text greater than 32K")));
+    if (!startsWithAsciiHeader(raw))
+        check(!asText.layout && asText.read.status.isOk() == opened.status.isOk());
+    if (asText.layout) {
+        check(asText.read.status.isOk() && asText.header && asText.note.isEmpty());
+        check(asText.read.text.size() <= MaxDocumentBytes);
+        const QByteArray saved = asciiFileBytes(asText.read.text, *asText.header, *asText.layout);
+        if (saved.size() <= MaxAsciiFileBytes) {
+            writeRaw(path, saved);
+            const OpenedDocument again = openDocument(path, AsciiFiles::AsText);
+            check(again.read.status.isOk() && again.layout && again.header);
+            check(again.read.text == asText.read.text);
+            check(again.header->fields == asText.header->fields);
+            check(again.layout->byteOrderMark == asText.layout->byteOrderMark);
+        }
     }
 
     // The text saved and opened again.

@@ -302,6 +302,7 @@ private slots:
             f.dialogs.boxAnswers = {BoxAnswer::No};
         f.dialogs.fileAnswers = {target};
         run();
+        QVERIFY(!f.dialogs.boxes.isEmpty());
         QCOMPARE(f.dialogs.boxTexts().constLast(), question);
         QCOMPARE(f.dialogs.boxes.constLast().buttons, BoxButtons::YesNo);
         QCOMPARE(readTestFile(path), file);
@@ -317,6 +318,30 @@ private slots:
         f.dialogs.fileAnswers = {target};
         run();
         QCOMPARE(readTestFile(target).size(), 33084);
+    }
+
+    // A file in ASCII form longer than the program reads asks first too.
+    void saveAsksBeforeWritingAnAsciiFileTooLongToRead()
+    {
+        Fixture f;
+        QByteArray file = "%%HP: T(3)A(R)F(.) " + QByteArray(100000, 'x') + ";\r\n";
+        for (int i = 0; i < 20000; ++i)
+            file += "\\<<";
+        QVERIFY(file.size() <= MaxAsciiFileBytes);
+        const QString path = fixture(QStringLiteral("long.txt"), file);
+        QVERIFY(f.commands->OpenFile(path).isOk());
+        TChildEditForm *editor = f.commands->activeEditor();
+        QVERIFY(editor->savesAsAscii());
+        editor->Memo1->replaceCalculatorBytes(QByteArray(22000, '\xAB'));
+        f.dialogs.boxAnswers = {BoxAnswer::No};
+        f.commands->SaveClick();
+        QCOMPARE(f.dialogs.boxTexts(),
+                 QStringList{
+                     QStringLiteral("The file would hold 166022 bytes, more than the 163790 bytes a "
+                                    "file in ASCII form may hold to be opened again. Save long.txt "
+                                    "all the same?")});
+        QCOMPARE(readTestFile(path), file);
+        QVERIFY(editor->isModified());
     }
 
     void openBindsTheWindow()

@@ -313,6 +313,21 @@ private slots:
         if (opened == QLatin1String("link"))
             QCOMPARE(readTestFile(real), QByteArray("new text"));
     }
+
+    // The reading rule drops 236 directly followed by LF: such a text keeps
+    // CR LF in a file whose lines ended in LF alone, and opens again whole.
+    void asciiFileKeeps236BeforeALineEnd()
+    {
+        const AsciiHeader header = translateFromAscii("%%HP: T(2);\r\n").header.value();
+        const QByteArray text = "a\xEC\r\nb\r\n";
+        const QByteArray bytes = asciiFileBytes(text, header, AsciiFileLayout{false, "\n"});
+        QCOMPARE(bytes, QByteArray("%%HP: T(2);\r\na\xEC\r\nb\r\n"));
+        QCOMPARE(asciiFileBytes("a\r\nb", header, AsciiFileLayout{true, "\n"}),
+                 QByteArray("\xEF\xBB\xBF%%HP: T(2);\na\nb"));
+        const OpenedDocument again = openDocument(fixture(QStringLiteral("ec.txt"), bytes),
+                                                  AsciiFiles::AsText);
+        QCOMPARE(again.read.text, text);
+    }
 };
 
 QTEST_MAIN(TestDocument)

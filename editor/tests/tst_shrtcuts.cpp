@@ -1,4 +1,5 @@
 #include "shrtcuts.h"
+#include "calcfont.h"
 #include "testfiles.h"
 
 #include "clipboardinsert.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,7 @@ private slots:
     void replaceAsks();
     void removeEmptiesTheEntry();
     void listLinesInEntryOrder();
+    void listLinesShowDescendersAndTheWholeText();
     void listShowsTheFileAtCreation();
     void listClickChoosesNothing();
     void textBoxHoldsCalculatorCharacters();
@@ -366,7 +369,42 @@ void TestShortCuts::listLinesInEntryOrder()
     define(Qt::Key_B, Ctrl, "x");
     QCOMPARE(listLines(), (QStringList{"Ctrl-B    x", "Ctl-Shft-1yy"}));
     auto *list = control<QListWidget>("ShortCutsListBox");
-    QCOMPARE(list->visualItemRect(list->item(0)).height(), 14);
+    QVERIFY(list->visualItemRect(list->item(0)).height() >= 14);
+}
+
+// Underscores lie below the baseline, where descenders do; the last of 20
+// wide characters lies beyond the list's right edge until it is scrolled.
+void TestShortCuts::listLinesShowDescendersAndTheWholeText()
+{
+    define(Qt::Key_B, Ctrl, QString(20, QLatin1Char('_')));
+    define(Qt::Key_C, Ctrl, QString(20, QLatin1Char('W')));
+    dialog().showModeless();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog()));
+    auto *list = control<QListWidget>("ShortCutsListBox");
+    const QRect line = list->visualItemRect(list->item(0));
+    QFont font = list->font();
+    font.setFamily(calculatorFontFamily());
+    const QFontMetrics texts(font);
+    QVERIFY2(line.height() >= 2 + texts.height(), qPrintable(QString::number(line.height())));
+
+    const QImage shown = list->viewport()->grab().toImage();
+    const int textLeft = line.left() + 60;
+    // Rows from the text's baseline down.
+    int inkRows = 0;
+    for (int y = line.top() + 2 + texts.ascent(); y <= line.bottom(); ++y) {
+        for (int x = textLeft; x < std::min(line.right(), shown.width()); ++x) {
+            if (qGray(shown.pixel(x, y)) < 128) {
+                ++inkRows;
+                break;
+            }
+        }
+    }
+    QVERIFY(inkRows > 0);
+
+    const int textWidth = texts.horizontalAdvance(QString(20, QLatin1Char('W')));
+    QVERIFY(list->viewport()->width() + list->horizontalScrollBar()->maximum()
+            >= list->visualItemRect(list->item(1)).left() + list->horizontalScrollBar()->value() + 60
+                + textWidth);
 }
 
 void TestShortCuts::listShowsTheFileAtCreation()

@@ -312,9 +312,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (rig.receiver.state() == XModemReceiveState::Received) {
         const ReceivedObject object = decodeReceivedObject(rig.receiver.data());
+        check(!object.incomplete);
         check(!describeReceivedObject(object).isEmpty());
         check(!object.isString || qint64(object.text.size()) + 13 <= object.size);
         (void)receivedEditorText(object);
+        const ReceivedOpening opening = receivedOpening(rig.receiver.data());
+        check(opening.opensWindow
+                  ? opening.text.size() <= MaxDocumentBytes && !opening.text.contains('\0')
+                  : !opening.question.isEmpty());
     }
     return 0;
 }

@@ -24,6 +24,7 @@ struct ReceiveRig : PtyLine
 {
     TReceiveFromHP dialog{port, dialogs};
     QMdiArea area;
+    QString statusLine; // the frame's status line
     ShortCutTable table;
     ShortCutExpansion expansion{table};
     std::unique_ptr<DocumentCommands> documents = [this] {
@@ -32,8 +33,8 @@ struct ReceiveRig : PtyLine
         frame.dialogs = &dialogs;
         frame.expansion = [this]() -> ShortCutExpansion & { return expansion; };
         frame.defaultDirectory = [this] { return dir.path(); };
-        frame.statusText = [] { return QString(); };
-        frame.setStatusText = [](const QString &) {};
+        frame.statusText = [this] { return statusLine; };
+        frame.setStatusText = [this](const QString &text) { statusLine = text; };
         return std::make_unique<DocumentCommands>(std::move(frame));
     }();
 

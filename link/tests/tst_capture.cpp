@@ -208,8 +208,10 @@ void TestCapture::failedOpenClosesAtOnce()
     QVERIFY(!m_form->Timer1->isActive());
     // The close after a failed open fails as well and says so.
     QCOMPARE(m_dialogs->boxTexts(),
-             QStringList({QStringLiteral("Troubleshooting: Try a different COM port."),
-                          QStringLiteral("Troubleshooting: Try a different COM port.")}));
+             QStringList(
+                 {QStringLiteral("Troubleshooting: Try a different COM port.\n%1: no such device")
+                      .arg(m_settings.devices[0]),
+                  QStringLiteral("Troubleshooting: Try a different COM port.")}));
     QCOMPARE(m_dialogs->boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
     QCOMPARE(m_dialogs->boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
 }

@@ -1,5 +1,6 @@
 #include "receivedobject.h"
 
+#include "asciitransfer.h"
 #include "transferimage.h"
 
 #include <QTest>
@@ -11,6 +12,26 @@ namespace {
 QByteArray objectFile(const char *letter, const QByteArray &objectBytes)
 {
     return QByteArray("HPHP48-") + letter + objectBytes;
+}
+
+// A string object of exactly these characters, CRs included (the transfer
+// image drops them), padded with SUB to a whole XModem block.
+QByteArray stringObject(const QByteArray &text)
+{
+    const quint32 length = quint32(2 * text.size() + 5);
+    const quint64 fields = quint64(StringProlog) | (quint64(length) << 20);
+    QByteArray bytes("HPHP48-P");
+    for (int i = 0; i < 5; ++i)
+        bytes += char((fields >> (8 * i)) & 0xff);
+    bytes += text;
+    bytes.resize((bytes.size() + 127) / 128 * 128, '\x1a');
+    return bytes;
+}
+
+// Lines of a given length (LF included) up to a total.
+QByteArray linesOf(int lines, int lineBytes)
+{
+    return (QByteArray(lineBytes - 1, 'L') + '\n').repeated(lines);
 }
 
 } // namespace
@@ -27,6 +48,10 @@ private slots:
     void describes();
     void editorText_data();
     void editorText();
+    void incompleteObjects_data();
+    void incompleteObjects();
+    void opening_data();
+    void opening();
 };
 
 void TestReceivedObject::stringOfTransferImage_data()
@@ -184,11 +209,25 @@ void TestReceivedObject::editorText_data()
     QTest::newRow("LF becomes CR LF") << QByteArray("\xab 1 2 +\n'X' STO\n\xbb")
                                       << QByteArray("\xab 1 2 +\r\n'X' STO\r\n\xbb") << QString();
     QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
-    QTest::newRow("cut at NUL") << QByteArray("ab\0cd", 5) << QByteArray("ab") << QString();
+    // A string is not a file: 236 before LF stays, and nothing ends at NUL.
+    QTest::newRow("236 before LF") << QByteArray("b\xec\nc") << QByteArray("b\xec\r\nc") << QString();
+    QTest::newRow("NUL") << QByteArray("ab\0cd", 5) << QByteArray()
+                         << QStringLiteral(
+                                "it holds a NUL character, which an editor window cannot keep");
+    QTest::newRow("lone CR") << QByteArray("ab\rcd") << QByteArray()
+                             << QStringLiteral(
+                                    "it holds a CR, which an editor window would turn into a "
+                                    "line break and a send would drop");
     QTest::newRow("largest an editor takes")
         << QByteArray(32758, 'a') << QByteArray(32758, 'a') << QString();
     QTest::newRow("one byte more") << QByteArray(32759, 'a') << QByteArray()
                                    << QStringLiteral("Text greater than 32K");
+    // 32,000 characters, but 33,000 bytes with CR LF line ends.
+    QTest::newRow("32,000 characters in 1,000 lines")
+        << linesOf(1000, 32) << QByteArray() << QStringLiteral("Text greater than 32K");
+    QByteArray fits = linesOf(1000, 32).left(31000);
+    QTest::newRow("32,000 bytes with CR LF")
+        << fits << QByteArray(fits).replace("\n", "\r\n") << QString();
 }
 
 void TestReceivedObject::editorText()
@@ -196,12 +235,93 @@ void TestReceivedObject::editorText()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, editorText);
     QFETCH(QString, error);
-    const ReceivedObject object = decodeReceivedObject(BuildTransferImage(text).bytes);
+    const ReceivedObject object = decodeReceivedObject(stringObject(text));
     QVERIFY(object.isString);
     const DocumentReadResult result = receivedEditorText(object);
     QCOMPARE(result.status.isOk(), error.isEmpty());
     QCOMPARE(result.status.errorText(), error);
     QCOMPARE(result.text, editorText);
+}
+
+void TestReceivedObject::incompleteObjects_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("incomplete");
+    QTest::newRow("whole string") << BuildTransferImage("abc").bytes << false;
+    QTest::newRow("string cut short") << BuildTransferImage(QByteArray(300, 'x')).bytes.left(256) << true;
+    QTest::newRow("string cut inside its length")
+        << objectFile("P", QByteArray("\x2c\x2a\xb0", 3)) << true;
+    QTest::newRow("header without a prolog") << objectFile("P", QByteArray("\x2c", 1)) << true;
+    QTest::newRow("list") << objectFile("R", QByteArray("\x74\x2a\x20\x00\x00\x00", 6)) << false;
+    QTest::newRow("no header") << QByteArray(128, 'A') << false;
+    QTest::newRow("ASCII form") << QByteArray("%%HP: T(3)A(R)F(.);\r\n\"abc\"") << false;
+}
+
+void TestReceivedObject::incompleteObjects()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, incomplete);
+    QCOMPARE(decodeReceivedObject(bytes).incomplete, incomplete);
+}
+
+void TestReceivedObject::opening_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opensWindow");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("string") << BuildTransferImage("a\nb").bytes << true << QByteArray("a\r\nb")
+                            << QString() << QString();
+    QTest::newRow("string with NUL")
+        << stringObject(QByteArray("a\0b", 3)) << false << QByteArray() << QString()
+        << QStringLiteral(
+               "Received a string of 3 characters (header \"HPHP48-P\", 128 bytes): it holds "
+               "a NUL character, which an editor window cannot keep.\nSave it to a file?");
+    QTest::newRow("string of 32,000 characters in 1,000 lines")
+        << stringObject(linesOf(1000, 32)) << false << QByteArray() << QString()
+        << QStringLiteral("Received a string of 32000 characters (header \"HPHP48-P\", 32128 bytes): "
+                          "Text greater than 32K.\nSave it to a file?");
+    QTest::newRow("unit") << objectFile("P", QByteArray("\xda\x2a\x00", 3)) << false << QByteArray()
+                          << QString()
+                          << QStringLiteral("Received a unit (header \"HPHP48-P\", 11 bytes).\nOnly a "
+                                            "string opens in an editor window. Save it to a file?");
+    // In ASCII mode the calculator sends its text in the transfer form,
+    // padded with SUB to the block's end.
+    QByteArray ascii("%%HP: T(3)A(R)F(.);\r\n\\<< 1 2 + \\>>\r\n");
+    const int asciiBytes = int(ascii.size());
+    ascii.resize(128, '\x1a');
+    QTest::newRow("ASCII form") << ascii << true << QByteArray("\xab 1 2 + \xbb\r\n")
+                                << QStringLiteral(
+                                       "Received text in the calculator's ASCII transfer form "
+                                       "(%1 bytes), translated from it")
+                                       .arg(asciiBytes)
+                                << QString();
+    QByteArray badHeader("%%HP: T(7)A(R)F(.);\r\nabc");
+    const int badBytes = int(badHeader.size());
+    badHeader.resize(128, '\x1a');
+    QTest::newRow("ASCII form, bad header")
+        << badHeader << false << QByteArray() << QString()
+        << QStringLiteral(
+               "Received text in the calculator's ASCII transfer form (%1 bytes): %2.\nSave it "
+               "to a file?")
+               .arg(badBytes)
+               .arg(translateFromAscii(badHeader.left(badBytes)).status.errorText());
+}
+
+void TestReceivedObject::opening()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opensWindow);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, status);
+    QFETCH(QString, question);
+    const ReceivedOpening opening = receivedOpening(bytes);
+    QCOMPARE(opening.opensWindow, opensWindow);
+    QCOMPARE(opening.text, text);
+    QCOMPARE(opening.status, status);
+    QCOMPARE(opening.question, question);
 }
 
 QTEST_GUILESS_MAIN(TestReceivedObject)

@@ -68,7 +68,8 @@ private slots:
     void abortSendsTwoCans();
     void tooLargeKeepsNothing();
     void commandOpensTheText();
-    void stringFollowsTheReadingRule();
+    void stringArrivesExactly();
+    void asciiFormOpensTranslated();
     void otherObjectIsOfferedForSaving_data();
     void otherObjectIsOfferedForSaving();
     void savingCanBeDeclined();
@@ -350,17 +351,35 @@ void TestReceiveFromHP::commandOpensTheText()
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
-void TestReceiveFromHP::stringFollowsTheReadingRule()
+void TestReceiveFromHP::stringArrivesExactly()
 {
-    // As when a file is opened: LF becomes CR LF, 236 before LF goes
-    // with it, and the text ends at its first NUL.
+    // A string is not a file: its bytes all arrive, 236 before LF too, each
+    // LF a line break.
     ReceiveRig rig;
-    const QByteArray image = BuildTransferImage(QByteArray("a\nb\xec\nc\nd\0e\n", 12)).bytes;
+    const QByteArray image = BuildTransferImage(QByteArray("a\nb\xec\nc\n")).bytes;
     openReceivedObject(image, *rig.documents, rig.dialogs, rig.dir.path());
     QCOMPARE(rig.editors().size(), 1);
-    QCOMPARE(rig.editors().at(0)->Memo1->calculatorBytes(), QByteArray("a\r\nbc\r\nd"));
+    QCOMPARE(rig.editors().at(0)->Memo1->calculatorBytes(), QByteArray("a\r\nb\xec\r\nc\r\n"));
     QVERIFY(rig.editors().at(0)->isModified());
     QVERIFY(rig.dialogs.boxes.isEmpty());
+    // Sent back, the calculator gets the very same string.
+    QCOMPARE(BuildTransferImage(rig.editors().at(0)->Memo1->calculatorBytes()).bytes, image);
+}
+
+void TestReceiveFromHP::asciiFormOpensTranslated()
+{
+    ReceiveRig rig;
+    QByteArray ascii("%%HP: T(3)A(R)F(.);\r\n\\<< 1 2 + \\>>\r\n");
+    const qsizetype asciiBytes = ascii.size();
+    ascii.resize(256, '\x1a');
+    openReceivedObject(ascii, *rig.documents, rig.dialogs, rig.dir.path());
+    QCOMPARE(rig.editors().size(), 1);
+    QCOMPARE(rig.editors().at(0)->Memo1->calculatorBytes(), QByteArray("\xab 1 2 + \xbb\r\n"));
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+    QCOMPARE(rig.statusLine,
+             QStringLiteral("Received text in the calculator's ASCII transfer form (%1 "
+                            "bytes), translated from it")
+                 .arg(asciiBytes));
 }
 
 void TestReceiveFromHP::otherObjectIsOfferedForSaving_data()
@@ -378,6 +397,20 @@ void TestReceiveFromHP::otherObjectIsOfferedForSaving_data()
                                       "Received data without the \"HPHP48-\" header of a calculator "
                                       "object (256 bytes).\nOnly a string opens in an editor window. "
                                       "Save it to a file?");
+    // Bytes an editor window cannot keep: the string is saved exactly.
+    QByteArray withNul("HPHP48-P\x2c\x2a\xb0\x00\x00"
+                       "a\0b",
+                       16);
+    withNul.resize(128, '\x1a');
+    QTest::newRow("string with NUL")
+        << withNul
+        << QStringLiteral(
+               "Received a string of 3 characters (header \"HPHP48-P\", 128 bytes): it holds "
+               "a NUL character, which an editor window cannot keep.\nSave it to a file?");
+    QTest::newRow("string of 32,000 characters in 1,000 lines")
+        << BuildTransferImage(QByteArray("0123456789012345678901234567890\n").repeated(1000)).bytes
+        << QStringLiteral("Received a string of 32000 characters (header \"HPHP48-P\", 32128 bytes): "
+                          "Text greater than 32K.\nSave it to a file?");
     QTest::newRow("string too long")
         << BuildTransferImage(QByteArray(40000, 'x')).bytes
         << QStringLiteral("Received a string of 40000 characters (header \"HPHP48-P\", "

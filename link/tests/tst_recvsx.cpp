@@ -11,13 +11,13 @@
 namespace {
 
 // Calculator text of the given length in its image (LF line ends), with
-// every byte but NUL, CR and LF, in lines of 100.
-QByteArray calculatorText(int imageLength)
+// every byte but NUL, CR and LF, in lines of lineLength.
+QByteArray calculatorText(int imageLength, int lineLength = 100)
 {
     QByteArray text;
     int column = 0;
     for (int i = 0; text.size() - text.count('\r') < imageLength; ++i) {
-        if (column == 99 && imageLength - (text.size() - text.count('\r')) > 1) {
+        if (column == lineLength - 1 && imageLength - (text.size() - text.count('\r')) > 1) {
             text += "\r\n";
             column = 0;
             continue;
@@ -52,7 +52,8 @@ void TestReceiveFromSx::sxSendsTheText_data()
     QTest::newRow("text ends at the third block's end") << calculatorText(371) << 384 << 3;
     // sx pads the last block with SUB; the string's length says where it ends.
     QTest::newRow("one byte short of a boundary") << calculatorText(242) << 255 << 2;
-    QTest::newRow("past block 255: numbers wrap") << calculatorText(32758) << -1 << 257;
+    // The largest a window holds is 32,758 bytes with CR LF line ends.
+    QTest::newRow("past block 255: numbers wrap") << calculatorText(32700, 1000) << -1 << 256;
 }
 
 void TestReceiveFromSx::sxSendsTheText()

@@ -370,7 +370,7 @@ void TestSendToHP::floodWhileWaitingForFirstNak()
     bool armed = true;
     QByteArray seen;
     ackEveryFrame(rig.pty, BuildTransferImage(text).bytes, armed, seen);
-    rig.dialog.BaudRateTimer->setInterval(TickMilliseconds);
+    rig.dialog.BaudRateTimer->setInterval(150);
     rig.dialog.SendButton->click();
     sendsOnceFloodIsOver(rig, flood);
 }
@@ -563,7 +563,11 @@ void TestSendToHP::unusablePortPathClosesDialog()
     QCOMPARE(rig.dialog.result(), int(QDialog::Rejected));
     QCOMPARE(rig.dialogs.boxes.size(), 2);
     QCOMPARE(rig.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
-    QCOMPARE(rig.dialogs.boxes.at(0).text, QStringLiteral("Troubleshooting: Try a different COM port."));
+    // The advice, then the device and what the system found wrong with it.
+    const QString opened = rig.dialogs.boxes.at(0).text;
+    QVERIFY2(opened.startsWith(
+                 QStringLiteral("Troubleshooting: Try a different COM port.\n%1: ").arg(path)),
+             qPrintable(opened));
     QCOMPARE(rig.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
     QCOMPARE(rig.dialogs.boxes.at(1).text, QStringLiteral("Troubleshooting: Try a different COM port."));
     // The serial line's boxes are plain: no icon, OK alone, owned by no window.

@@ -3,8 +3,10 @@
 #include "profile.h"
 #include "ptypair.h"
 #include "secondreader.h"
+#include "socatbridge.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,8 +29,45 @@ void runEventLoopPasses()
         QCoreApplication::processEvents();
 }
 
-} // namespace
+// Whether another process, of another user when we are root (who may open
+// any device, also one taken exclusively), can open the device; the pty's
+// slave is opened to everyone first so that only exclusiveness can refuse.
+bool othersCanOpen(const QString &device)
+{
+    QProcess opener;
+    QStringList command{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("exec 3<>\"$1\""), QStringLiteral("sh"), device};
+    if (::geteuid() == 0) {
+        ::chmod(QFile::encodeName(QFileInfo(device).canonicalFilePath()).constData(), 0666);
+        command = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups")}
+            + command;
+        opener.start(QStringLiteral("setpriv"), command);
+    } else {
+        opener.start(command.takeFirst(), command);
+    }
+    return opener.waitForFinished(10000) && opener.exitStatus() == QProcess::NormalExit
+        && opener.exitCode() == 0;
+}
 
+// The advice of the open failure's box, then the device and the reason.
+QString openFailureText(const QString &device, const QString &reason)
+{
+    return QStringLiteral("Troubleshooting: Try a different COM port.\n%1: %2").arg(device, reason);
+}
+
+// A lock file for a test, removed at the end however the test ends.
+struct LockFile
+{
+    QString path;
+    ~LockFile()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+} // namespace
 
 class TestSerialLine : public QObject
 {
@@ -46,6 +87,10 @@ private slots:
     void fullOutputQueueWaits();
     void secondReaderIsNoLoss();
     void deviceHeldByAnotherProcessRefused();
+    void bridgedPortCarriesBothWays();
+    void lockFiles_data();
+    void lockFiles();
+    void takenExclusivelyWhileOpen();
 
 private:
     struct Rig
@@ -133,10 +178,8 @@ void TestSerialLine::platformDevices()
     std::array<QString, 4> devices;
     devices[1] = QStringLiteral("/dev/ttyUSB3");
     QCOMPARE(portDevice(devices, 1), QStringLiteral("/dev/ttyUSB3"));
-#if defined(Q_OS_LINUX)
     QCOMPARE(portDevice(devices, 0), QStringLiteral("/dev/ttyS0"));
     QCOMPARE(portDevice(devices, 3), QStringLiteral("/dev/ttyS3"));
-#endif
 }
 
 void TestSerialLine::opensConfiguredDeviceAndMovesBytes()
@@ -216,11 +259,12 @@ void TestSerialLine::missingPortFailsOpenAndClose()
     auto rig = makeRig(dir.filePath(QStringLiteral("no-such-device")));
     const Status opened = rig->port->InitComPort();
     QVERIFY(!opened.isOk());
-    QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(opened.errorText(),
+             openFailureText(dir.filePath(QStringLiteral("no-such-device")),
+                             QStringLiteral("no such device")));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
-    // The system's own words stay with the failure for whoever says why.
-    QVERIFY2(opened.errorReason().contains(QStringLiteral("No such file or directory")),
-             qPrintable(opened.errorReason()));
+    // The reason stays with the failure for whoever says why.
+    QCOMPARE(opened.errorReason(), QStringLiteral("no such device"));
     QVERIFY(rig->port->ComId() < 0);
     const Status closed = rig->port->CloseComPort();
     QVERIFY(!closed.isOk());
@@ -236,7 +280,10 @@ void TestSerialLine::secondOpenOfHeldDeviceFails()
     QVERIFY(holder->port->InitComPort().isOk());
     auto other = makeRig(pty.slavePath());
     const Status opened = other->port->InitComPort();
-    QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
+    QVERIFY2(opened.errorText().startsWith(
+                 openFailureText(pty.slavePath(), QStringLiteral("locked by PID %1 ("))
+                     .arg(QCoreApplication::applicationPid())),
+             qPrintable(opened.errorText()));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
     QVERIFY(other->port->ComId() < 0);
 }
@@ -340,7 +387,9 @@ void TestSerialLine::deviceHeldByAnotherProcessRefused()
     auto rig = makeRig(pty.slavePath());
     const Status opened = rig->port->InitComPort();
     QVERIFY(!opened.isOk());
-    QCOMPARE(opened.errorText(), QStringLiteral("Troubleshooting: Try a different COM port."));
+    QCOMPARE(opened.errorText(),
+             openFailureText(pty.slavePath(),
+                             QStringLiteral("in use by PID %1 (sleep)").arg(holder.processId())));
     QCOMPARE(opened.errorCaption(), QStringLiteral("InitComPort:OpenComm failure"));
     QVERIFY(rig->port->ComId() < 0);
     QVERIFY(!rig->port->isOpen());
@@ -350,6 +399,112 @@ void TestSerialLine::deviceHeldByAnotherProcessRefused()
     QVERIFY(rig->port->InitComPort().isOk());
     QVERIFY(rig->port->CloseComPort().isOk());
 #endif
+}
+
+void TestSerialLine::bridgedPortCarriesBothWays()
+{
+    // socat holds both slaves of its bridge open, and both masters: it is
+    // the cable, not a second program on the line.
+    SocatBridge bridge;
+    QVERIFY(bridge.isValid());
+    auto rig = makeRig(bridge.nearPath());
+    const Status opened = rig->port->InitComPort();
+    QVERIFY2(opened.isOk(), qPrintable(opened.errorText()));
+    QCOMPARE(rig->port->lastDevice(), bridge.nearPath());
+
+    const QByteArray block = QByteArray("\x01\x01\xfe") + QByteArray(128, '\x13') + QByteArray(1, '\x00');
+    QCOMPARE(rig->port->WriteComm(block.constData(), int(block.size())), int(block.size()));
+    QByteArray far;
+    QTRY_VERIFY((far += bridge.takeReceived()).size() >= block.size());
+    QCOMPARE(far, block);
+
+    QVERIFY(bridge.write(QByteArray("\x15\x06\x18\x04", 4)));
+    QTRY_COMPARE(rig->port->bytesWaiting(), 4);
+    char answer[4] = {};
+    QCOMPARE(rig->port->ReadComm(answer, 4), 4);
+    QCOMPARE(QByteArray(answer, 4), QByteArray("\x15\x06\x18\x04", 4));
+    QVERIFY(rig->port->CloseComPort().isOk());
+
+    // The line opens again, as for the next transfer.
+    QVERIFY(rig->port->InitComPort().isOk());
+    QVERIFY(rig->port->CloseComPort().isOk());
+}
+
+void TestSerialLine::lockFiles_data()
+{
+    QTest::addColumn<QByteArray>("format"); // the lock's text, %1 for the PID
+    QTest::addColumn<QString>("name");      // %1 for the pty's number
+    QTest::addColumn<bool>("ownerAlive");
+    QTest::newRow("UUCP, as cu and minicom write it") << QByteArray("%1\n") << "LCK..pts_%1" << true;
+    QTest::newRow("UUCP, by the device's last name") << QByteArray("%1\n") << "LCK..%1" << true;
+    QTest::newRow("Qt's") << QByteArray("%1\nminicom\nsomehost\n") << "LCK..pts_%1" << true;
+    QTest::newRow("UUCP, owner gone") << QByteArray("%1\n") << "LCK..pts_%1" << false;
+}
+
+void TestSerialLine::lockFiles()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("The lock folders are those of Linux");
+#else
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    QFETCH(bool, ownerAlive);
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(owner.waitForStarted());
+    const qint64 pid = owner.processId();
+    if (!ownerAlive) {
+        owner.kill();
+        QVERIFY(owner.waitForFinished());
+    }
+    const QString number = QFileInfo(pty.slavePath()).fileName();
+    LockFile lock{QStringLiteral("/var/lock/") + name.arg(number)};
+    QByteArray text = format;
+    text.replace("%1", QByteArray::number(pid).rightJustified(10, ' '));
+    {
+        QFile file(lock.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
+
+    {
+        auto rig = makeRig(pty.slavePath());
+        const Status opened = rig->port->InitComPort();
+        if (!ownerAlive) {
+            // A lock left behind by a program that is gone counts for nothing.
+            QVERIFY2(opened.isOk(), qPrintable(opened.errorText()));
+            QVERIFY(rig->port->CloseComPort().isOk());
+            return;
+        }
+        QVERIFY(!opened.isOk());
+        QCOMPARE(opened.errorText(),
+                 openFailureText(pty.slavePath(),
+                                 QStringLiteral("locked by PID %1 (%2)").arg(pid).arg(lock.path)));
+        QVERIFY(!rig->port->CloseComPort().isOk());
+    }
+    // The lock of a live program stays as it was, also after the line is gone.
+    QFile file(lock.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+    owner.kill();
+    QVERIFY(owner.waitForFinished());
+#endif
+}
+
+void TestSerialLine::takenExclusivelyWhileOpen()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(othersCanOpen(pty.slavePath()));
+    auto rig = makeRig(pty.slavePath());
+    QVERIFY(rig->port->InitComPort().isOk());
+    QVERIFY(!othersCanOpen(pty.slavePath()));
+    QVERIFY(rig->port->CloseComPort().isOk());
+    QVERIFY(othersCanOpen(pty.slavePath()));
 }
 
 

@@ -1,5 +1,6 @@
 #include "xmodemreceiver.h"
 
+#include "transferimage.h"
 #include "xmodemframes.h"
 
 #include <QList>
@@ -43,6 +44,12 @@ struct Rig : XModemLine, TransferReport
         for (int i = 0; i < count; ++i)
             receiver.tick();
     }
+    // The sender's EOT, and the quiet line after it that makes it count.
+    void eot()
+    {
+        receiver.receive("\x04");
+        ticks(ReceiveEotSettleTicks);
+    }
 };
 
 } // namespace
@@ -75,6 +82,12 @@ private slots:
     void userAbortSendsTwoCans();
     void lineLostEnds();
     void noiseAndEarlyEotAreDropped();
+    void eotCountsOnceTheLineIsQuiet();
+    void strayEotIsNoise_data();
+    void strayEotIsNoise();
+    void repeatedEotEndsAtOnce();
+    void incompleteObjectFails_data();
+    void incompleteObjectFails();
     void speedFigure();
     void pollLineReadsTheLine();
     void outcomeOfEachEnd_data();
@@ -132,7 +145,7 @@ void TestXModemReceiver::receivesWholeTransfer()
         QCOMPARE(rig.progressReports.constLast(), qMakePair(quint32(n), qint64(n) * 128));
     }
     QCOMPARE(rig.receiver.state(), XModemReceiveState::WaitBlock);
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Received});
@@ -177,7 +190,7 @@ void TestXModemReceiver::damagedBlockIsNakedAndTakenAgain()
             rig.receiver.receive(bad);
             // The NAK waits until the line has been quiet for a second.
             QCOMPARE(rig.receiver.state(), XModemReceiveState::Purging);
-            rig.ticks(ReceiveByteTicks - 1);
+            rig.ticks(6);
             QCOMPARE(rig.takeWritten(), QByteArray());
             rig.ticks(1);
             QCOMPARE(rig.takeWritten(), Nak1);
@@ -186,7 +199,7 @@ void TestXModemReceiver::damagedBlockIsNakedAndTakenAgain()
         rig.receiver.receive(blockOf(data, n));
         QCOMPARE(rig.takeWritten(), Ack1);
     }
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
 }
@@ -203,7 +216,7 @@ void TestXModemReceiver::repeatedBlockIsAckedAndDropped()
     QCOMPARE(rig.progressReports.size(), 1);
     rig.receiver.receive(blockOf(data, 2));
     rig.receiver.receive(blockOf(data, 2));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1 + Ack1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
@@ -273,7 +286,7 @@ void TestXModemReceiver::oneCanIsNoise()
                          "A"
                          "\x18");
     QCOMPARE(rig.receiver.state(), XModemReceiveState::WaitBlock);
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
 }
@@ -284,15 +297,14 @@ void TestXModemReceiver::silenceBetweenBlocksEnds()
     rig.receiver.start();
     rig.receiver.receive(blockOf(dataOfBlocks(1), 1));
     rig.takeWritten();
-    rig.ticks(ReceiveBlockTicks - 1);
+    // Ten seconds are 67 ticks of 150 ms.
+    rig.ticks(66);
     QVERIFY(rig.receiver.running());
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.ticks(1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::TimedOut);
     QCOMPARE(rig.takeWritten(), CanCan);
     QCOMPARE(rig.receiver.outcome().result, TransferResult::TimedOut);
-    // Ten seconds, to the nearest tick.
-    QVERIFY(qAbs(ReceiveBlockTicks * TickMilliseconds - 10000) < TickMilliseconds);
 }
 
 void TestXModemReceiver::stalledBlockIsNaked()
@@ -304,12 +316,12 @@ void TestXModemReceiver::stalledBlockIsNaked()
     rig.takeWritten();
     // A byte of block 2 was lost on the way: the frame never completes.
     rig.receiver.receive(blockOf(data, 2).left(131));
-    rig.ticks(ReceiveByteTicks - 1);
+    rig.ticks(6);
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.ticks(1);
     QCOMPARE(rig.takeWritten(), Nak1);
     rig.receiver.receive(blockOf(data, 2));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.data(), data);
 }
@@ -328,14 +340,14 @@ void TestXModemReceiver::restOfDamagedFrameIsIgnored()
     frame.append(QByteArray("\x04\x18\x01", 3));
     rig.receiver.receive(frame);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Purging);
-    rig.ticks(ReceiveByteTicks - 1);
+    rig.ticks(6);
     rig.receiver.receive("\x04");
-    rig.ticks(ReceiveByteTicks - 1);
+    rig.ticks(6);
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.ticks(1);
     QCOMPARE(rig.takeWritten(), Nak1);
     rig.receiver.receive(blockOf(data, 2));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
@@ -351,7 +363,7 @@ void TestXModemReceiver::noisyLineAfterDamageTimesOut()
     bad[131] = char(bad.at(131) ^ 1);
     rig.receiver.receive(bad);
     rig.takeWritten();
-    for (int i = 0; i < ReceiveBlockTicks && rig.receiver.running(); ++i) {
+    for (int i = 0; i < 67 && rig.receiver.running(); ++i) {
         rig.receiver.receive("~");
         rig.receiver.tick();
     }
@@ -368,22 +380,21 @@ void TestXModemReceiver::tenBadCopiesCancel()
     rig.takeWritten();
     QByteArray bad = blockOf(data, 2);
     bad[131] = char(bad.at(131) + 1);
-    for (int i = 1; i < ReceiveTries; ++i) {
+    for (int i = 1; i < 10; ++i) {
         rig.receiver.receive(bad);
-        rig.ticks(ReceiveByteTicks);
+        rig.ticks(7);
         QCOMPARE(rig.takeWritten(), Nak1);
     }
     rig.receiver.receive(bad);
     QCOMPARE(rig.takeWritten(), CanCan);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::TooManyErrors);
-    QCOMPARE(ReceiveTries, 10);
 }
 
 void TestXModemReceiver::growingPastLimitIsRefused()
 {
     Rig rig;
-    const int limitBlocks = int(ReceiveLimitBytes / 128);
-    QCOMPARE(limitBlocks, 8192);
+    // 1 MB of 128-byte blocks.
+    const int limitBlocks = 8192;
     rig.receiver.start();
     const QByteArray block(128, 'z');
     for (int n = 1; n <= limitBlocks; ++n)
@@ -400,14 +411,14 @@ void TestXModemReceiver::growingPastLimitIsRefused()
 void TestXModemReceiver::limitItselfIsTaken()
 {
     Rig rig;
-    const int limitBlocks = int(ReceiveLimitBytes / 128);
+    const int limitBlocks = 8192;
     rig.receiver.start();
     const QByteArray block(128, 'z');
     for (int n = 1; n <= limitBlocks; ++n)
         rig.receiver.receive(frameOf(block, n));
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
-    QCOMPARE(rig.receiver.data().size(), ReceiveLimitBytes);
+    QCOMPARE(rig.receiver.data().size(), 1024 * 1024);
 }
 
 void TestXModemReceiver::userAbortSendsTwoCans_data()
@@ -465,9 +476,106 @@ void TestXModemReceiver::noiseAndEarlyEotAreDropped()
     QCOMPARE(rig.takeWritten(), QByteArray());
     rig.receiver.receive(blockOf(data, 1));
     rig.receiver.receive("garbage");
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::eotCountsOnceTheLineIsQuiet()
+{
+    Rig rig;
+    const QByteArray data = dataOfBlocks(1);
+    rig.receiver.start();
+    rig.receiver.receive(blockOf(data, 1));
+    rig.takeWritten();
+    rig.receiver.receive("\x04");
+    rig.ticks(ReceiveEotSettleTicks - 1);
+    QCOMPARE(rig.takeWritten(), QByteArray());
+    QVERIFY(rig.receiver.running());
+    QVERIFY(rig.ends.isEmpty());
+    rig.ticks(1);
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Received});
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::strayEotIsNoise_data()
+{
+    QTest::addColumn<bool>("oneRead");
+    QTest::newRow("the next block in the same read") << true;
+    QTest::newRow("the next block before the next tick") << false;
+}
+
+void TestXModemReceiver::strayEotIsNoise()
+{
+    // Noise that looks like EOT after block 1, then block 2 and the real
+    // EOT: the whole object is kept, as lrzsz's rx gets it.
+    QFETCH(bool, oneRead);
+    Rig rig;
+    const QByteArray data = dataOfBlocks(2);
+    rig.receiver.start();
+    rig.takeWritten();
+    rig.receiver.receive(blockOf(data, 1));
+    if (oneRead) {
+        rig.receiver.receive("\x04" + blockOf(data, 2));
+    } else {
+        rig.receiver.receive("\x04");
+        rig.ticks(ReceiveEotSettleTicks - 1);
+        rig.receiver.receive(blockOf(data, 2));
+    }
+    QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
+    QVERIFY(rig.receiver.running());
+    rig.eot();
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Received});
+    QCOMPARE(rig.receiver.blockCount(), 2u);
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::repeatedEotEndsAtOnce()
+{
+    // A sender that sends its EOT again is waiting for the answer.
+    Rig rig;
+    const QByteArray data = dataOfBlocks(1);
+    rig.receiver.start();
+    rig.receiver.receive(blockOf(data, 1));
+    rig.takeWritten();
+    rig.receiver.receive("\x04\x04");
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::incompleteObjectFails_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<int>("blocksSent");
+    // The string's length says 300 characters, three blocks; two come.
+    QTest::newRow("string cut short") << BuildTransferImage(QByteArray(300, 'x')).bytes << 2;
+    // One block whose string's length field (625 nibbles) says 310
+    // characters, padded with SUB.
+    QByteArray header("HPHP48-R\x2c\x2a\x10\x27\x00", 13);
+    header.resize(128, '\x1a');
+    QTest::newRow("one block, its length far past it") << header << 1;
+}
+
+void TestXModemReceiver::incompleteObjectFails()
+{
+    QFETCH(QByteArray, object);
+    QFETCH(int, blocksSent);
+    Rig rig;
+    rig.receiver.start();
+    rig.takeWritten();
+    for (int n = 1; n <= blocksSent; ++n)
+        rig.receiver.receive(blockOf(object, n));
+    rig.eot();
+    // The sender is told it is done; the object is not taken.
+    QCOMPARE(rig.takeWritten(), Ack1.repeated(blocksSent + 1));
+    QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Incomplete});
+    QVERIFY(rig.receiver.data().isEmpty());
+    QCOMPARE(rig.receiver.outcome().result, TransferResult::BadResponse);
+    QCOMPARE(receiveFailureText(XModemReceiveState::Incomplete),
+             QStringLiteral("The object arrived incomplete: its length is more than came..."));
 }
 
 void TestXModemReceiver::speedFigure()
@@ -481,7 +589,7 @@ void TestXModemReceiver::speedFigure()
         rig.receiver.receive(blockOf(data, n));
         rig.ticks(2);
     }
-    rig.receiver.receive("\x04");
+    rig.eot();
     QCOMPARE(rig.receiver.outcome().charactersPerSecond, 440);
 }
 
@@ -490,13 +598,16 @@ void TestXModemReceiver::pollLineReadsTheLine()
     Rig rig;
     const QByteArray data = dataOfBlocks(2);
     rig.receiver.start();
-    rig.incoming = blockOf(data, 1) + blockOf(data, 2) + "\x04" + "after the end";
+    rig.incoming = blockOf(data, 1) + blockOf(data, 2) + "\x04";
     QVERIFY(rig.receiver.pollLine(100));
-    QCOMPARE(rig.incoming.size(), 2 * 132 + 1 + 13 - 100);
+    QCOMPARE(rig.incoming.size(), 2 * 132 + 1 - 100);
     QVERIFY(!rig.receiver.pollLine());
+    rig.ticks(ReceiveEotSettleTicks);
     QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
     QCOMPARE(rig.receiver.data(), data);
     // Bytes after the end stay on the line.
+    rig.incoming = "after the end";
+    QVERIFY(!rig.receiver.pollLine());
     QCOMPARE(rig.incoming, QByteArray("after the end"));
 }
 
@@ -523,9 +634,9 @@ void TestXModemReceiver::outcomeOfEachEnd()
     } else {
         QByteArray bad = frameOf(QByteArray(128, 'a'), 1);
         bad[131] = char(bad.at(131) ^ 0x55);
-        for (int i = 0; i < ReceiveTries; ++i) {
+        for (int i = 0; i < 10; ++i) {
             rig.receiver.receive(bad);
-            rig.ticks(ReceiveByteTicks);
+            rig.ticks(7);
         }
     }
     QCOMPARE(rig.receiver.state(), state);
@@ -544,6 +655,7 @@ void TestXModemReceiver::restartForgetsEarlierTransfer()
     rig.receiver.start();
     rig.takeWritten();
     rig.receiver.receive(blockOf(second, 1) + "\x04");
+    rig.ticks(ReceiveEotSettleTicks);
     QCOMPARE(rig.takeWritten(), Ack1 + Ack1);
     QCOMPARE(rig.receiver.data(), second);
     rig.receiver.reset();

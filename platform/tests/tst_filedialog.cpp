@@ -60,6 +60,49 @@ private slots:
                  QStringList(
                      {QStringLiteral("Tarvik files (*.hp *.tvk)"), QStringLiteral("All Files (*.*)")}));
     }
+
+    // A save dialog that reports its filter: a name typed without an
+    // extension gets the chosen filter's, and the next showing starts on it.
+    void choiceFollowsTheFilter_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << 0 << QStringLiteral("/tmp/prog.hp");
+        QTest::newRow("second") << 1 << QStringLiteral("/tmp/prog.txt");
+        QTest::newRow("any file: the default") << 2 << QStringLiteral("/tmp/prog.hp");
+    }
+    void choiceFollowsTheFilter()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, expected);
+        FileDialogRequest request;
+        request.filter = QStringLiteral(
+            "Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|All files|*.*");
+        request.defaultExtension = QStringLiteral("hp");
+        request.extensionFollowsFilter = true;
+        FileDialog dialog(FileDialog::Kind::Save, request);
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers = {QStringLiteral("/tmp/prog"), std::nullopt};
+        dialogs.filterAnswers = {filter};
+        const std::optional<FileChoice> choice = dialog.executeChoice(dialogs);
+        QVERIFY(choice);
+        QCOMPARE(choice->fileName, expected);
+        QCOMPARE(choice->filterIndex, filter);
+        QCOMPARE(dialog.executeChoice(dialogs), std::nullopt);
+        QCOMPARE(dialogs.fileDialogs.at(1).filterIndex, filter);
+        QCOMPARE(dialogs.fileDialogs.at(1).fileName, expected);
+    }
+
+    void extensionOfAFilterString()
+    {
+        const QString filter = QStringLiteral("Text|*.txt;*.hp|Any|*.*|Odd|*.h?|None|x");
+        QCOMPARE(filterExtension(filter, 0), QStringLiteral("txt"));
+        QCOMPARE(filterExtension(filter, 1), QString());
+        QCOMPARE(filterExtension(filter, 2), QString());
+        QCOMPARE(filterExtension(filter, 3), QString());
+        QCOMPARE(filterExtension(filter, 4), QString());
+        QCOMPARE(filterExtension(filter, -1), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileDialog)

@@ -15,6 +15,7 @@ private slots:
     void dataFolder_data();
     void dataFolder();
     void unwritableFolderForAnotherUser();
+    void earlierFilesCarryOver();
     void sharedFolders();
     void sharedFileIsSearchedInOrder();
 };
@@ -76,6 +77,34 @@ void TestProgramFolders::unwritableFolderForAnotherUser()
         QSKIP("this user writes folders it has made read-only (root); the installed-program test "
               "covers it");
     QCOMPARE(folder, user + QLatin1Char('/'));
+}
+
+void TestProgramFolders::earlierFilesCarryOver()
+{
+    // An installed program kept its files in ~/.local/share/tarvik before:
+    // the settings folder, when it is made, starts with copies of them.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+    const QString earlier = dir.filePath(QStringLiteral("home/.local/share/tarvik/"));
+    QVERIFY(QDir().mkpath(earlier));
+    writeTestFile(earlier + QStringLiteral("TARVIK.INI"), "[Setup]\r\nBaudRate=2\r\n");
+    writeTestFile(earlier + QStringLiteral("TARVIK.SC"), QByteArray(1512, '\0'));
+    writeTestFile(earlier + QStringLiteral("temphp.$$$"), "HPHP48-");
+    const QString user = dir.filePath(QStringLiteral("home/.config/tarvik"));
+
+    const QString folder = programDataFolder(dir.filePath(QStringLiteral("bin")), user, earlier);
+    QCOMPARE(folder, user + QLatin1Char('/'));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"TARVIK.INI", "TARVIK.SC"}));
+    QCOMPARE(readTestFile(folder + QStringLiteral("TARVIK.INI")),
+             QByteArray("[Setup]\r\nBaudRate=2\r\n"));
+    QCOMPARE(readTestFile(folder + QStringLiteral("TARVIK.SC")), QByteArray(1512, '\0'));
+    QVERIFY(QFileInfo::exists(earlier + QStringLiteral("TARVIK.INI")));
+
+    // Once the folder is there, what the user did to it stays: a removed
+    // shortcut file does not come back.
+    QVERIFY(QFile::remove(folder + QStringLiteral("TARVIK.SC")));
+    QCOMPARE(programDataFolder(dir.filePath(QStringLiteral("bin")), user, earlier), folder);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"TARVIK.INI"}));
 }
 
 void TestProgramFolders::sharedFolders()

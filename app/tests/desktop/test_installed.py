@@ -181,6 +181,15 @@ class InstalledProgram(unittest.TestCase):
         for word in ("--send", "--receive", "--capture", "--port", "--baud", "--scale", "--version",
                      "-V", "TARVIK.INI", "TARVIK.SC", "XDG_CONFIG_HOME", "EXIT STATUS"):
             self.assertIn(word, text)
+        # Every option the program's usage names has its entry in the page.
+        usage = subprocess.run([str(self.prefix / "bin" / "tarvik"), "--help"], check=True,
+                               stdout=subprocess.PIPE, text=True).stdout
+        options = set(re.findall(r"(?<![\w-])--?[A-Za-z][\w-]*", usage))
+        self.assertIn("--send", options)
+        for option in sorted(options):
+            with self.subTest(option=option):
+                entry = re.search(r"(?m)^ +(?:-\w, )?%s\b" % re.escape(option), text)
+                self.assertTrue(entry, "no entry for %s in the manual page" % option)
 
     def test_writable_prefix_gets_nothing_in_its_bin_folder(self):
         # The user's own prefix: the program runs as its owner, who could

@@ -59,6 +59,38 @@ class ToolWindows(unittest.TestCase):
             self.assert_caption_without_icons(desk, capture, "capture dialog")
             program.kill()
 
+    def test_about_box_and_message_boxes_have_no_minimise_or_maximise(self):
+        with td.Desktop() as desk:
+            program, frame = desk.start_active(ini="[Settings]\nShowSetStart=0\n")
+            desk.key("alt+h")
+            desk.key("a")
+            about = program.wait_window("About")
+            self.assert_caption_without_icons(desk, about, "about box")
+            desk.activate(about)
+            desk.key("Return")
+            desk.wait_gone(about)
+            # A question: New File, a letter typed, Close.
+            desk.activate(frame)
+            desk.key("alt+f")
+            desk.key("n")
+            desk.type("q")
+            desk.key("alt+f")
+            desk.key("c")
+            box = program.wait_window("Confirm")
+            self.assert_caption_without_icons(desk, box, "question box")
+            desk.activate(box)
+            desk.key("n")
+            desk.wait_gone(box)
+            program.exit()
+
+        with td.Desktop() as desk:
+            # An error box at start-up, owned by no window.
+            program = desk.start(args=["big.hp"], files={"big.hp": b"x" * 40000},
+                                 ini="[Settings]\nShowSetStart=0\n", wait=False)
+            box = program.wait_window(td.FRAME_TITLE)
+            self.assert_caption_without_icons(desk, box, "error box")
+            program.kill()
+
     def test_palette_is_not_lost_as_an_icon(self):
         with td.Desktop() as desk:
             program = desk.start()

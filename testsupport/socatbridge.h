@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#ifndef TARVIK_SOCATBRIDGE_H
+#define TARVIK_SOCATBRIDGE_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class QSocketNotifier;
+
+// A virtual cable as users make one for an emulator or a remote line:
+// `socat pty,raw,echo=0,link=A pty,raw,echo=0,link=B`. The program opens A;
+// the test plays the far end on B, which it opens raw. socat itself keeps
+// both slaves open, as every such bridge does.
+class SocatBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SocatBridge(QObject *parent = nullptr);
+    ~SocatBridge() override;
+
+    // Both links are there and B is open.
+    bool isValid() const { return m_far >= 0; }
+    // The program's end.
+    QString nearPath() const { return m_dir.filePath(QStringLiteral("A")); }
+    // The far end's link, which the test has open.
+    QString farPath() const { return m_dir.filePath(QStringLiteral("B")); }
+    qint64 socatPid() const { return m_socat.processId(); }
+
+    // Writes all bytes at the far end.
+    bool write(const QByteArray &bytes);
+    // Everything the far end has received so far and not yet taken.
+    QByteArray takeReceived();
+
+signals:
+    // New bytes from the program reached the far end.
+    void received();
+
+private:
+    bool drain();
+
+    QTemporaryDir m_dir;
+    QProcess m_socat;
+    int m_far = -1;
+    QByteArray m_received;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+#endif

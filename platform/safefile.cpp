@@ -129,6 +129,25 @@ QByteArray folderOf(const QByteArray &native)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
 }
 
+// A link that someone else put in a folder others may write to, the sticky
+// /tmp included: the kernel would not follow it there, but QSaveFile reads
+// the link's target itself and makes that file, even a missing one.
+bool plantedLink(const QByteArray &native)
+{
+    struct stat entry
+    {
+    };
+    struct stat folder
+    {
+    };
+    if (::lstat(native.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)
+        || entry.st_uid == ::geteuid())
+        return false;
+    if (::stat(folderOf(native).constData(), &folder) != 0)
+        return true;
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) && entry.st_uid != folder.st_uid;
+}
+
 // The final target of a link, every link on the way resolved; empty when
 // some part of it does not exist.
 QByteArray resolvedPath(const QByteArray &native)
@@ -245,6 +264,8 @@ bool replaceChecked(const QString &path, const QByteArray &contents,
                     const std::function<bool()> &unchanged)
 {
     const QByteArray native = nativeFileName(path);
+    if (plantedLink(native))
+        return false;
     struct stat status
     {
     };
@@ -312,11 +333,26 @@ Status replaceOpenedFile(const QString &path, const QByteArray &contents, const 
 {
     const QByteArray native = nativeFileName(path);
     const QByteArray target = resolvedPath(native);
-    const bool exposed = folderOpenToOthers(folderOf(native))
-        || (!target.isEmpty() && folderOpenToOthers(folderOf(target)));
+    // A folder that is gone cannot be written at all: that failure is a
+    // plain one.
+    const auto exposedFolder = [](const QByteArray &folder) {
+        struct stat status
+        {
+        };
+        return ::stat(folder.constData(), &status) == 0 && folderOpenToOthers(folder);
+    };
+    const bool exposed = exposedFolder(folderOf(native))
+        || (!target.isEmpty() && exposedFolder(folderOf(target)));
     bool swapped = false;
     const auto unchanged = [&] {
-        swapped = exposed && opened.known && !(fileIdentity(path) == opened);
+        // A name that is gone altogether is made new by a rename, which
+        // follows nothing; anything else at it (a link to nowhere too, which
+        // QSaveFile would follow and create) must be what was opened.
+        struct stat entry
+        {
+        };
+        const bool gone = ::lstat(native.constData(), &entry) != 0;
+        swapped = exposed && opened.known && !gone && !(fileIdentity(path) == opened);
         return !swapped;
     };
     if (replaceChecked(path, contents, unchanged))
@@ -347,6 +383,8 @@ Status checkOutputFile(const QString &path)
     struct stat status
     {
     };
+    if (plantedLink(native))
+        return Status::failure(cannot + QStringLiteral(": it is a link that another user made"));
     const bool exists = ::stat(native.constData(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode))
         return Status::failure(cannot + QStringLiteral(": it is a directory"));

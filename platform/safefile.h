@@ -39,7 +39,8 @@ bool fileExists(const QString &name);
 // when its file exists, and made new, whole or not at all, when it does not.
 // An existing file that is not a regular one (a device such as /dev/null, a
 // FIFO) is written in place by a plain open, never replaced; a directory is
-// refused.
+// refused, and so is a link that another user made in a folder others may
+// write to (the sticky /tmp too), which the system itself would not follow.
 [[nodiscard]] bool replaceFileContents(const QString &path, const QByteArray &contents);
 
 // Which file a name stood for when it was read: the directory entry itself
@@ -78,7 +79,8 @@ Status replaceOpenedFile(const QString &path, const QByteArray &contents, const 
 // Checks a transfer's output before the transfer starts, so that nothing the
 // calculator is told it delivered can be lost: a file that can be made or
 // replaced (its temporary file is made and thrown away again), or a device or
-// FIFO that opens for writing. The failure's text says why not, for example
+// FIFO that opens for writing; never a link that another user made in a
+// folder others may write to. The failure's text says why not, for example
 // "Cannot create file /x/out.hp: it is a directory".
 Status checkOutputFile(const QString &path);
 

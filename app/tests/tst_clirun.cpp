@@ -551,6 +551,10 @@ void TestCliRun::outputRefusedBeforeTheLineOpens()
     }
     CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
     QSignalSpy opened(&run, &CliRun::lineOpened);
+    // Should the line open after all, the run is ended rather than left
+    // waiting for the calculator.
+    connect(
+        &run, &CliRun::lineOpened, this, [&] { run.interrupt(); }, Qt::QueuedConnection);
     QCOMPARE(run.exec(), ExitFailure);
     QCOMPARE(rig.lastErrLine(),
              QStringLiteral("tarvik: Cannot create file %1%2").arg(rig.options.file, reason));

@@ -263,6 +263,8 @@ private slots:
                                                        << "";
         QTest::newRow("shared folder, another user's link put in") << true << "file"
                                                                    << "nobody";
+        QTest::newRow("shared folder, another user's link to nowhere put in") << true << "file"
+                                                                              << "nobody, dangling";
         QTest::newRow("own folder, own link put in") << false << "file"
                                                      << "user";
     }
@@ -271,7 +273,7 @@ private slots:
         QFETCH(bool, shared);
         QFETCH(QString, opened);
         QFETCH(QString, swap);
-        if ((shared || swap == QLatin1String("nobody")) && !OtherUser::available())
+        if ((shared || swap.startsWith(QLatin1String("nobody"))) && !OtherUser::available())
             QSKIP("a second user needs root and setpriv");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("documents"));
@@ -291,15 +293,20 @@ private slots:
         }
         QCOMPARE(readDocument(path).text, QByteArray("old text"));
         const FileIdentity identity = fileIdentity(path);
-        if (swap == QLatin1String("nobody"))
-            QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-sf"), important, path}));
+        const QString planted = dir.filePath(QStringLiteral("planted"));
+        if (swap.startsWith(QLatin1String("nobody")))
+            QVERIFY(
+                OtherUser::run(QStringLiteral("/bin/ln"),
+                               {QStringLiteral("-sf"),
+                                swap.endsWith(QLatin1String("dangling")) ? planted : important, path}));
         if (swap == QLatin1String("user")) {
             QVERIFY(QFile::remove(path));
             QVERIFY(QFile::link(important, path));
         }
 
         const Status written = writeDocument(path, "new text", identity);
-        if (swap == QLatin1String("nobody")) {
+        if (swap.startsWith(QLatin1String("nobody"))) {
+            QVERIFY(!QFileInfo::exists(planted));
             QCOMPARE(written.errorText(),
                      QStringLiteral("Cannot create file %1: it was replaced since it was opened, in a "
                                     "folder that others may write to")

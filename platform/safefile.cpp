@@ -355,12 +355,16 @@ Status replaceOpenedFile(const QString &path, const QByteArray &contents, const 
         swapped = exposed && opened.known && !gone && !(fileIdentity(path) == opened);
         return !swapped;
     };
+    const QString replaced = QStringLiteral(
+        "it was replaced since it was opened, in a folder that others "
+        "may write to");
+    if (!unchanged())
+        return Status::failure(replaced);
+    if (plantedLink(native))
+        return Status::failure(QStringLiteral("it is a link that another user made"));
     if (replaceChecked(path, contents, unchanged))
         return Status::ok();
-    return Status::failure(swapped
-                               ? QStringLiteral("it was replaced since it was opened, in a folder that "
-                                                "others may write to")
-                               : QString());
+    return Status::failure(swapped ? replaced : QString());
 }
 
 bool createFreshFile(const QString &path, const QByteArray &contents)

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // Reading and replacing files, and file names as the platform spells them.
@@ -394,11 +395,23 @@ void TestSafeFile::devicesAreWrittenInPlace_data()
 void TestSafeFile::devicesAreWrittenInPlace()
 {
     QFETCH(QString, kind);
-    QString path = kind;
+    // Root could replace the system's own /dev/null should this go wrong:
+    // root gets a twin of it in the scratch folder instead.
+    QString device = QStringLiteral("/dev/null");
+    if (::geteuid() == 0) {
+        device = m_dir->filePath(QStringLiteral("null"));
+        QCOMPARE(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY);
+        if (fd < 0 && kind != QLatin1String("fifo") && kind != QLatin1String("directory"))
+            QSKIP("the temporary folder is mounted without devices");
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QString path = kind == QLatin1String("/dev/null") ? device : kind;
     int reader = -1;
     if (kind == QLatin1String("link")) {
         path = m_dir->filePath(QStringLiteral("out.hp"));
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        QVERIFY(QFile::link(device, path));
     } else if (kind == QLatin1String("fifo")) {
         path = m_dir->filePath(QStringLiteral("out.hp"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);

@@ -14,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // Reading and replacing files, and file names as the platform spells them.
@@ -317,8 +316,8 @@ void TestSafeFile::ownFilesAreNotWrittenThroughLinksOthersCouldMake()
         QVERIFY(OtherUser::makeSharedFolder(place, folder == QLatin1String("sticky")));
     }
     QString targetPath = m_dir->filePath(QStringLiteral("important"));
-    if (target.startsWith(QLatin1Char('/')))
-        targetPath = target;
+    if (target.startsWith(QLatin1String("/dev/")))
+        targetPath = deviceForTest(m_dir->path(), target.mid(5));
     else if (target != QLatin1String("missing"))
         writeTestFile(targetPath, "important");
     if (target == QLatin1String("nobody's file"))
@@ -395,18 +394,8 @@ void TestSafeFile::devicesAreWrittenInPlace_data()
 void TestSafeFile::devicesAreWrittenInPlace()
 {
     QFETCH(QString, kind);
-    // Root could replace the system's own /dev/null should this go wrong:
-    // root gets a twin of it in the scratch folder instead.
-    QString device = QStringLiteral("/dev/null");
-    if (::geteuid() == 0) {
-        device = m_dir->filePath(QStringLiteral("null"));
-        QCOMPARE(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
-        const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY);
-        if (fd < 0 && kind != QLatin1String("fifo") && kind != QLatin1String("directory"))
-            QSKIP("the temporary folder is mounted without devices");
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // Root could replace the system's own /dev/null should this go wrong.
+    const QString device = deviceForTest(m_dir->path(), QStringLiteral("null"));
     QString path = kind == QLatin1String("/dev/null") ? device : kind;
     int reader = -1;
     if (kind == QLatin1String("link")) {

@@ -69,6 +69,15 @@ public:
                 stop(XModemReceiveState::SenderCancelled, false);
             return;
         }
+        if (m_settling) {
+            // An EOT counts once the line stays quiet after it, or at once
+            // when the sender repeats it; anything else shows it was noise.
+            if (b == Eot) {
+                endOfTransfer();
+                return;
+            }
+            m_settling = false;
+        }
         const bool canBefore = std::exchange(m_oneCan, false);
         switch (b) {
         case Soh:
@@ -78,8 +87,8 @@ public:
         case Eot:
             // Only once a block is in; an EOT before can only be stale.
             if (m_listening == Listening::ForNextBlock) {
-                say(Ack);
-                stop(XModemReceiveState::Received, false);
+                m_settling = true;
+                m_quietAfterEot = 0;
             }
             break;
         case Can:
@@ -106,6 +115,11 @@ public:
                 stop(XModemReceiveState::TooManyErrors, true);
             else
                 say(Nak);
+            return;
+        }
+        if (m_settling) {
+            if (++m_quietAfterEot >= ReceiveEotSettleTicks)
+                endOfTransfer();
             return;
         }
         if (m_draining) {
@@ -176,6 +190,16 @@ private:
         }
     }
 
+    // The sender has finished: its EOT is answered. An object whose own
+    // header or length says that bytes are missing is no success.
+    void endOfTransfer()
+    {
+        say(Ack);
+        stop(decodeReceivedObject(kept).incomplete ? XModemReceiveState::Incomplete
+                                                   : XModemReceiveState::Received,
+             false);
+    }
+
     void say(char answer)
     {
         written += answer;
@@ -190,6 +214,7 @@ private:
         m_alive = false;
         m_frame.reset();
         m_draining = false;
+        m_settling = false;
         if (how != XModemReceiveState::Received)
             kept.clear();
     }
@@ -198,10 +223,12 @@ private:
     Listening m_listening = Listening::ForFirstBlock;
     std::optional<QByteArray> m_frame; // a frame coming in, SOH first
     bool m_draining = false;           // a bad frame's rest is passing
+    bool m_settling = false;           // an EOT came; the line must stay quiet
     bool m_oneCan = false;
     int m_badCopies = 0;
-    int m_sinceAnswer = 0; // ticks
-    int m_sinceByte = 0;   // ticks
+    int m_sinceAnswer = 0;   // ticks
+    int m_sinceByte = 0;     // ticks
+    int m_quietAfterEot = 0; // ticks
 };
 
 class ScriptRig : public XModemLine, public TransferReport

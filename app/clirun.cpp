@@ -3,6 +3,7 @@
 #include "capturepoll.h"
 #include "document.h"
 #include "linktexts.h"
+#include "platformtexts.h"
 #include "printdecoder.h"
 #include "privatefolder.h"
 #include "profile.h"
@@ -365,7 +366,7 @@ private:
         if (m_options.timeoutSeconds > 0 && m_quiet.hasExpired(qint64(m_options.timeoutSeconds) * 1000)) {
             m_timer.stop();
             if (waiting == 0)
-                fail(QStringLiteral("No sender"));
+                fail(LinkTexts::noSender());
             else
                 save(waiting,
                      QStringLiteral("the print stopped after %1 of %2 bytes; the picture holds "
@@ -400,7 +401,7 @@ private:
         const QByteArray bytes = format == PictureFormat::Png ? screenPrintPng(picture, m_options.scale)
                                                               : screenPrintBmp(picture);
         if (!replaceFileContents(m_options.file, bytes)) {
-            fail(LinkTexts::cannotCreateFile(m_options.file));
+            fail(PlatformTexts::cannotCreateFile(m_options.file));
             return;
         }
         m_progress.say(QStringLiteral("Screen print saved to %1").arg(m_options.file));
@@ -495,7 +496,7 @@ private:
         if (state == XModemReceiveState::Received)
             deliver();
         else
-            fail(m_gaveUp ? QStringLiteral("No sender") : ReceiveView::failureText(state));
+            fail(m_gaveUp ? LinkTexts::noSender() : ReceiveView::failureText(state));
     }
     void deliver()
     {
@@ -519,7 +520,7 @@ private:
             if (auto *file = qobject_cast<QFile *>(m_console.out))
                 file->flush();
         } else if (!replaceFileContents(m_options.file, bytes)) {
-            fail(LinkTexts::cannotCreateFile(m_options.file));
+            fail(PlatformTexts::cannotCreateFile(m_options.file));
             return;
         }
         m_progress.say(LinkTexts::success(cps));

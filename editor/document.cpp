@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "platformtexts.h"
 #include "safefile.h"
 
 #include <QFile>
@@ -116,7 +117,7 @@ Status writeDocument(const QString &fileName, const QByteArray &text, const File
     const Status written = replaceOpenedFile(fileName, text, opened);
     if (written.isOk())
         return written;
-    const QString cannot = QStringLiteral("Cannot create file %1").arg(fileName);
+    const QString cannot = PlatformTexts::cannotCreateFile(fileName);
     return Status::failure(
         written.errorText().isEmpty() ? cannot : cannot + QStringLiteral(": ") + written.errorText());
 }

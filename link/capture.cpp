@@ -2,6 +2,7 @@
 
 #include "gauge.h"
 #include "linktexts.h"
+#include "platformtexts.h"
 #include "printdecoder.h"
 #include "safefile.h"
 #include "screenimage.h"
@@ -175,7 +176,7 @@ void TCapturePrinter::SaveButtonClick()
         ? screenPrintPng(m_picture)
         : screenPrintBmp(m_picture);
     if (!replaceFileContents(*fileName, bytes))
-        showErrorBox(m_dialogs, LinkTexts::cannotCreateFile(*fileName), this);
+        showErrorBox(m_dialogs, PlatformTexts::cannotCreateFile(*fileName), this);
 }
 
 void TCapturePrinter::lineLost()

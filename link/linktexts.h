@@ -29,6 +29,8 @@ public:
         return tr("Received block %1, %2 bytes so far").arg(blocks).arg(bytes);
     }
     static QString waitingForScreenPrint() { return tr("Waiting for the screen print..."); }
+    // The command line gave up: no block came in the time it was given.
+    static QString noSender() { return tr("No sender"); }
 
     // How a transfer ended.
     static QString success(int charactersPerSecond)
@@ -50,11 +52,6 @@ public:
         return tr("The object arrived incomplete: its length is more than came...");
     }
 
-    // A file that could not be written.
-    static QString cannotCreateFile(const QString &fileName)
-    {
-        return tr("Cannot create file %1").arg(fileName);
-    }
     static QString textTooLong(qint64 length, qint64 most)
     {
         return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);

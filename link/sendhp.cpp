@@ -88,6 +88,12 @@ void TSendToHP::TimerProc()
     presentProgress();
 }
 
+void TSendToHP::FormShow()
+{
+    // Nothing of an earlier showing counts, also when the port fails now.
+    m_sender.reset();
+}
+
 void TSendToHP::FormActivate()
 {
     StatusLabel->setText(QString());

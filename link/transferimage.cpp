@@ -1,6 +1,7 @@
 #include "transferimage.h"
 
 #include "linktexts.h"
+#include "platformtexts.h"
 #include "privatefolder.h"
 #include "safefile.h"
 
@@ -68,7 +69,7 @@ Status WriteTransferFile(const QString &folder, const QByteArray &text)
     // the creation fail.
     removeOwnLeftover(path);
     if (!createFreshFile(path, text))
-        return Status::failure(LinkTexts::cannotCreateFile(path));
+        return Status::failure(PlatformTexts::cannotCreateFile(path));
     return Status::ok();
 }
 

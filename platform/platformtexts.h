@@ -18,6 +18,11 @@ public:
     static QString yes() { return tr("&Yes"); }
     static QString no() { return tr("&No"); }
     static QString unableToWrite(const QString &path) { return tr("Unable to write to %1").arg(path); }
+    // Every file the program writes says so when it cannot.
+    static QString cannotCreateFile(const QString &path)
+    {
+        return tr("Cannot create file %1").arg(path);
+    }
 };
 
 #endif

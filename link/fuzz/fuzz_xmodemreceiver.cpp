@@ -7,7 +7,8 @@
 //
 // A model of the protocol, written from the rules and not from the
 // receiver, predicts for every step what goes on the line (NAK, ACK, two
-// CANs or nothing), whether and how the transfer ends, and the data kept;
+// CANs or nothing), whether and how the transfer ends (an EOT only once
+// the line stays quiet after it, or is repeated), and the data kept;
 // the receiver must do exactly that. Besides, it must report each end once,
 // report every block taken and keep data only after a success.
 #include "receivedobject.h"
@@ -70,8 +71,8 @@ public:
             return;
         }
         if (m_settling) {
-            // An EOT counts once the line stays quiet after it, or at once
-            // when the sender repeats it; anything else shows it was noise.
+            // After an EOT: a second EOT ends the transfer at once; any
+            // other byte makes the first one noise, and counts as usual.
             if (b == Eot) {
                 endOfTransfer();
                 return;
@@ -85,10 +86,11 @@ public:
             m_sinceByte = 0;
             break;
         case Eot:
-            // Only once a block is in; an EOT before can only be stale.
+            // Only once a block is in; an EOT before can only be stale. It
+            // ends the transfer once the line has stayed quiet a while.
             if (m_listening == Listening::ForNextBlock) {
                 m_settling = true;
-                m_quietAfterEot = 0;
+                m_settleTicks = 0;
             }
             break;
         case Can:
@@ -106,6 +108,11 @@ public:
     {
         if (!m_alive)
             return;
+        if (m_settling) {
+            if (++m_settleTicks >= ReceiveEotSettleTicks)
+                endOfTransfer();
+            return;
+        }
         if (m_frame) {
             // A frame cut short: after a second of silence it counts as bad.
             if (++m_sinceByte < ReceiveByteTicks)
@@ -115,11 +122,6 @@ public:
                 stop(XModemReceiveState::TooManyErrors, true);
             else
                 say(Nak);
-            return;
-        }
-        if (m_settling) {
-            if (++m_quietAfterEot >= ReceiveEotSettleTicks)
-                endOfTransfer();
             return;
         }
         if (m_draining) {
@@ -190,10 +192,10 @@ private:
         }
     }
 
-    // The sender has finished: its EOT is answered. An object whose own
-    // header or length says that bytes are missing is no success.
     void endOfTransfer()
     {
+        // The sender is told either way; an object shorter than its own
+        // header says is not a success.
         say(Ack);
         stop(decodeReceivedObject(kept).incomplete ? XModemReceiveState::Incomplete
                                                    : XModemReceiveState::Received,
@@ -223,12 +225,12 @@ private:
     Listening m_listening = Listening::ForFirstBlock;
     std::optional<QByteArray> m_frame; // a frame coming in, SOH first
     bool m_draining = false;           // a bad frame's rest is passing
-    bool m_settling = false;           // an EOT came; the line must stay quiet
     bool m_oneCan = false;
+    bool m_settling = false; // an EOT came after a block
+    int m_settleTicks = 0;
     int m_badCopies = 0;
-    int m_sinceAnswer = 0;   // ticks
-    int m_sinceByte = 0;     // ticks
-    int m_quietAfterEot = 0; // ticks
+    int m_sinceAnswer = 0; // ticks
+    int m_sinceByte = 0;   // ticks
 };
 
 class ScriptRig : public XModemLine, public TransferReport

@@ -662,6 +662,14 @@ void TestXModem::endingsAreReportedAsOutcomes()
     // Send again clears the outcome until the next ending.
     rec.sender.start();
     QVERIFY(!rec.sender.outcome());
+
+    // So does a reset, back to the idle state, where nothing is taken.
+    rec.sender.reset();
+    QCOMPARE(rec.sender.state(), XModemState::ssIdle);
+    QVERIFY(!rec.sender.running() && !rec.sender.finished());
+    rec.incoming = QByteArray(1, Nak);
+    QVERIFY(!rec.sender.pollLine());
+    QCOMPARE(rec.incoming.size(), 1);
 }
 
 void TestXModem::progressCountsAcknowledgedBlocks()

@@ -9,7 +9,7 @@ import tarvikdesktop as td
 
 PALETTE = "HP48 Character Set"
 # A palette still hidden after this long has not been shown.
-SHOWN_WITHIN_S = 15
+SHOWN_WITHIN_S = td.DEFAULT_TIMEOUT
 
 
 def show_characters(desk, frame):

@@ -567,6 +567,29 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("x1 2 +"));
     }
 
+    // The program's folder is one that others may write to, and another
+    // user has put TARVIK.INI there as a link to a file of the user's: the
+    // exit says so once, in the settings error box, and the file stays.
+    void settingsLinkPlantedByAnotherUserIsToldAtExit()
+    {
+        if (!OtherUser::available())
+            QSKIP("a second user needs root and setpriv");
+        Fixture f;
+        QVERIFY(OtherUser::makeSharedFolder(f.dir.path(), false));
+        const QString important = f.path(QStringLiteral("important"));
+        writeTestFile(important, "important");
+        const QString ini = f.path(QStringLiteral("TARVIK.INI"));
+        QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), important, ini}));
+        f.show();
+        f.frame->ExitClick();
+        QVERIFY(!f.frame->isVisible());
+        QCOMPARE(
+            f.dialogs.boxTexts(),
+            QStringList{
+                QStringLiteral("Unable to write to %1: it is a link that another user made.").arg(ini)});
+        QCOMPARE(readTestFile(important), QByteArray("important"));
+    }
+
     // A document in a folder that others may write to: saved again and
     // again, until another user puts a link in its place; then the save
     // is refused with the reason and the link's target stays as it was.

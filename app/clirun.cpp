@@ -290,7 +290,7 @@ private:
     {
         m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.ReadComm(&byte, 1); }
+    int readBytes(char *buffer, int maxBytes) override { return m_port.ReadComm(buffer, maxBytes); }
     void setStatus(const QString &text) override
     {
         m_statusText = text;
@@ -449,7 +449,10 @@ private:
         if (m_port.isOpen())
             m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return m_port.isOpen() ? m_port.ReadComm(buffer, maxBytes) : 0;
+    }
     void progress(quint32 blocks, qint64 bytes) override
     {
         m_progress.show(QStringLiteral("Received block %1, %2 bytes so far").arg(blocks).arg(bytes));

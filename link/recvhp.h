@@ -54,7 +54,7 @@ private:
     void holdPaint(bool held);
 
     void writeBytes(const QByteArray &bytes) override;
-    int readByte(char &byte) override;
+    int readBytes(char *buffer, int maxBytes) override;
     void progress(quint32 blocks, qint64 bytes) override;
     void transferStarted() override {}
     void transferEnded(const TransferOutcome &outcome) override;

@@ -28,7 +28,7 @@ public:
         check(receiver.running() || bytes == QByteArray(2, Can));
         check(bytes == QByteArray(1, Nak) || bytes == QByteArray(1, Ack) || bytes == QByteArray(2, Can));
     }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
     void progress(quint32 blocks, qint64 bytes) override
     {
         check(bytes == qint64(blocks) * XModemDataBytes);

@@ -18,6 +18,7 @@
 #include "startup.h"
 #include "testfiles.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -126,13 +127,29 @@ private:
 private slots:
     void init() { QGuiApplication::clipboard()->setText(QStringLiteral("clip")); }
 
+    // Screen readers name the speed bar's buttons, pictures only, by their hints.
+    void speedButtonsHaveAccessibleNames()
+    {
+        Fixture f;
+        f.show();
+        const QList<QToolButton *> buttons = f.frame->SpeedBar->findChildren<QToolButton *>();
+        QVERIFY(buttons.size() >= 6);
+        for (QToolButton *button : buttons) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible);
+            QVERIFY(!button->toolTip().isEmpty());
+            QCOMPARE(accessible->text(QAccessible::Name), button->toolTip());
+        }
+    }
+
     void menusAndSpeedBar()
     {
         Fixture f;
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
         QCOMPARE(f.frame->windowTitle(), QStringLiteral("Tarvik for Windows"));
         QCOMPARE(f.frame->findChild<QAction *>("SaveAs")->statusTip(),
                  QStringLiteral("Save a file with a different  name"));
@@ -195,11 +212,11 @@ private slots:
             return f.frame->MainMenu->actions().at(1) == editor->Edit1->menuAction();
         };
         QTRY_VERIFY(menuBarHolds(editors.at(1)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         f.frame->MdiArea->setActiveSubWindow(f.frame->MdiArea->subWindowList().at(0));
         QTRY_VERIFY(menuBarHolds(editors.at(0)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         // Closing one of two windows keeps the file commands.
         f.frame->CloseFileClick();
@@ -213,7 +230,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
     }
 
     void frameKeysComeBeforeTheEditor()

@@ -7,10 +7,9 @@
 //
 // A model of the protocol, written from the rules and not from the
 // receiver, predicts for every step what goes on the line (NAK, ACK, two
-// CANs or nothing), whether and how the transfer ends, and the data kept;
-// the receiver must do exactly that. An EOT ends the transfer only once the
-// line has stayed quiet after it; an object cut short by its own length is
-// a failure, not a success. Besides, it must report each end once,
+// CANs or nothing), whether and how the transfer ends (an EOT only once
+// the line stays quiet after it, or is repeated), and the data kept;
+// the receiver must do exactly that. Besides, it must report each end once,
 // report every block taken and keep data only after a success.
 #include "receivedobject.h"
 #include "xmodemreceiver.h"
@@ -71,14 +70,14 @@ public:
                 stop(XModemReceiveState::SenderCancelled, false);
             return;
         }
-        if (m_eotWaits) {
-            // A second EOT is the sender insisting; anything else shows
-            // that the first one was noise, and counts as usual.
-            m_eotWaits = false;
+        if (m_settling) {
+            // After an EOT: a second EOT ends the transfer at once; any
+            // other byte makes the first one noise, and counts as usual.
             if (b == Eot) {
-                finish();
+                endOfTransfer();
                 return;
             }
+            m_settling = false;
         }
         const bool canBefore = std::exchange(m_oneCan, false);
         switch (b) {
@@ -87,11 +86,11 @@ public:
             m_sinceByte = 0;
             break;
         case Eot:
-            // Only once a block is in; an EOT before can only be stale.
-            // It counts once no byte has followed it for the settling ticks.
+            // Only once a block is in; an EOT before can only be stale. It
+            // ends the transfer once the line has stayed quiet a while.
             if (m_listening == Listening::ForNextBlock) {
-                m_eotWaits = true;
-                m_settled = 0;
+                m_settling = true;
+                m_settleTicks = 0;
             }
             break;
         case Can:
@@ -109,6 +108,11 @@ public:
     {
         if (!m_alive)
             return;
+        if (m_settling) {
+            if (++m_settleTicks >= ReceiveEotSettleTicks)
+                endOfTransfer();
+            return;
+        }
         if (m_frame) {
             // A frame cut short: after a second of silence it counts as bad.
             if (++m_sinceByte < ReceiveByteTicks)
@@ -118,11 +122,6 @@ public:
                 stop(XModemReceiveState::TooManyErrors, true);
             else
                 say(Nak);
-            return;
-        }
-        if (m_eotWaits) {
-            if (++m_settled >= ReceiveEotSettleTicks)
-                finish();
             return;
         }
         if (m_draining) {
@@ -193,27 +192,14 @@ private:
         }
     }
 
-    // The EOT stands: it is answered, and the object kept must be whole
-    // by its own header: a string's length field may not reach past it.
-    void finish()
+    void endOfTransfer()
     {
+        // The sender is told either way; an object shorter than its own
+        // header says is not a success.
         say(Ack);
-        stop(cutShort(kept) ? XModemReceiveState::Incomplete : XModemReceiveState::Received, false);
-    }
-
-    static bool cutShort(const QByteArray &object)
-    {
-        if (object.size() < 8 || !object.startsWith("HPHP48-"))
-            return false;
-        if (object.size() < 11)
-            return true;
-        const auto at = [&object](int i) { return quint32(quint8(object.at(i))); };
-        if ((at(8) | at(9) << 8 | (at(10) & 0x0f) << 16) != 0x02A2C)
-            return false;
-        if (object.size() < 13)
-            return true;
-        const quint32 field = at(10) >> 4 | at(11) << 4 | at(12) << 12;
-        return field >= 5 && field % 2 == 1 && 13 + qint64(field - 5) / 2 > object.size();
+        stop(decodeReceivedObject(kept).incomplete ? XModemReceiveState::Incomplete
+                                                   : XModemReceiveState::Received,
+             false);
     }
 
     void say(char answer)
@@ -230,7 +216,7 @@ private:
         m_alive = false;
         m_frame.reset();
         m_draining = false;
-        m_eotWaits = false;
+        m_settling = false;
         if (how != XModemReceiveState::Received)
             kept.clear();
     }
@@ -239,9 +225,9 @@ private:
     Listening m_listening = Listening::ForFirstBlock;
     std::optional<QByteArray> m_frame; // a frame coming in, SOH first
     bool m_draining = false;           // a bad frame's rest is passing
-    bool m_eotWaits = false;           // an EOT came and the line has been quiet since
-    int m_settled = 0;                 // ticks since that EOT
     bool m_oneCan = false;
+    bool m_settling = false; // an EOT came after a block
+    int m_settleTicks = 0;
     int m_badCopies = 0;
     int m_sinceAnswer = 0; // ticks
     int m_sinceByte = 0;   // ticks
@@ -255,7 +241,7 @@ public:
         check(receiver.running() || bytes == QByteArray(2, Can));
         written += bytes;
     }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
     void progress(quint32 blocks, qint64 bytes) override
     {
         check(bytes == qint64(blocks) * XModemDataBytes);

@@ -57,7 +57,10 @@ public:
     static QString tooManyBadPackets() { return tr("Too many bad packets..."); }
     static QString unexpectedPacket() { return tr("Unexpected Kermit packet..."); }
     // The text of the calculator's error packet.
-    static QString calculatorSays(const QString &text) { return tr("The calculator says: %1").arg(text); }
+    static QString calculatorSays(const QString &text)
+    {
+        return tr("The calculator says: %1").arg(text);
+    }
     // The command line's Kermit progress: packets exchanged, data bytes carried.
     static QString packetsSoFar(quint32 packets, qint64 bytes)
     {

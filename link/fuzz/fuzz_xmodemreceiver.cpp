@@ -8,7 +8,9 @@
 // A model of the protocol, written from the rules and not from the
 // receiver, predicts for every step what goes on the line (NAK, ACK, two
 // CANs or nothing), whether and how the transfer ends, and the data kept;
-// the receiver must do exactly that. Besides, it must report each end once,
+// the receiver must do exactly that. An EOT ends the transfer only once the
+// line has stayed quiet after it; an object cut short by its own length is
+// a failure, not a success. Besides, it must report each end once,
 // report every block taken and keep data only after a success.
 #include "receivedobject.h"
 #include "xmodemreceiver.h"
@@ -69,6 +71,15 @@ public:
                 stop(XModemReceiveState::SenderCancelled, false);
             return;
         }
+        if (m_eotWaits) {
+            // A second EOT is the sender insisting; anything else shows
+            // that the first one was noise, and counts as usual.
+            m_eotWaits = false;
+            if (b == Eot) {
+                finish();
+                return;
+            }
+        }
         const bool canBefore = std::exchange(m_oneCan, false);
         switch (b) {
         case Soh:
@@ -77,9 +88,10 @@ public:
             break;
         case Eot:
             // Only once a block is in; an EOT before can only be stale.
+            // It counts once no byte has followed it for the settling ticks.
             if (m_listening == Listening::ForNextBlock) {
-                say(Ack);
-                stop(XModemReceiveState::Received, false);
+                m_eotWaits = true;
+                m_settled = 0;
             }
             break;
         case Can:
@@ -106,6 +118,11 @@ public:
                 stop(XModemReceiveState::TooManyErrors, true);
             else
                 say(Nak);
+            return;
+        }
+        if (m_eotWaits) {
+            if (++m_settled >= ReceiveEotSettleTicks)
+                finish();
             return;
         }
         if (m_draining) {
@@ -176,6 +193,29 @@ private:
         }
     }
 
+    // The EOT stands: it is answered, and the object kept must be whole
+    // by its own header: a string's length field may not reach past it.
+    void finish()
+    {
+        say(Ack);
+        stop(cutShort(kept) ? XModemReceiveState::Incomplete : XModemReceiveState::Received, false);
+    }
+
+    static bool cutShort(const QByteArray &object)
+    {
+        if (object.size() < 8 || !object.startsWith("HPHP48-"))
+            return false;
+        if (object.size() < 11)
+            return true;
+        const auto at = [&object](int i) { return quint32(quint8(object.at(i))); };
+        if ((at(8) | at(9) << 8 | (at(10) & 0x0f) << 16) != 0x02A2C)
+            return false;
+        if (object.size() < 13)
+            return true;
+        const quint32 field = at(10) >> 4 | at(11) << 4 | at(12) << 12;
+        return field >= 5 && field % 2 == 1 && 13 + qint64(field - 5) / 2 > object.size();
+    }
+
     void say(char answer)
     {
         written += answer;
@@ -190,6 +230,7 @@ private:
         m_alive = false;
         m_frame.reset();
         m_draining = false;
+        m_eotWaits = false;
         if (how != XModemReceiveState::Received)
             kept.clear();
     }
@@ -198,6 +239,8 @@ private:
     Listening m_listening = Listening::ForFirstBlock;
     std::optional<QByteArray> m_frame; // a frame coming in, SOH first
     bool m_draining = false;           // a bad frame's rest is passing
+    bool m_eotWaits = false;           // an EOT came and the line has been quiet since
+    int m_settled = 0;                 // ticks since that EOT
     bool m_oneCan = false;
     int m_badCopies = 0;
     int m_sinceAnswer = 0; // ticks

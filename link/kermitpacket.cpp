@@ -98,7 +98,7 @@ std::optional<KermitFrame> KermitFrameReader::take(char byte)
         return std::nullopt;
     if (m_body.isEmpty()) {
         const int length = unchar(char(quint8(byte) & 0x7f));
-        if (length < 3 || length > KermitMaxLength) {
+        if (length < 3 || length > KermitLongestTaken) {
             m_inPacket = false;
             return std::nullopt;
         }

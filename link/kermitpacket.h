@@ -16,6 +16,9 @@
 
 inline constexpr char KermitMark = '\x01';
 inline constexpr int KermitMaxLength = 94; // the largest LEN of a short packet
+// The largest LEN taken: C-Kermit, asked for 94, sends 95 (DEL as LEN)
+// with the 3-character check.
+inline constexpr int KermitLongestTaken = 95;
 
 inline constexpr char tochar(int x)
 {
@@ -47,9 +50,9 @@ QByteArray kermitCheck(QByteArrayView bytes, int checkType);
 
 struct KermitPacket
 {
-    char type = 0;       // 'S', 'F', 'D', 'Y', ...
-    int seq = 0;         // 0-63
-    QByteArray data;     // encoded as it travels (prefixes in place)
+    char type = 0;   // 'S', 'F', 'D', 'Y', ...
+    int seq = 0;     // 0-63
+    QByteArray data; // encoded as it travels (prefixes in place)
     bool operator==(const KermitPacket &other) const
     {
         return type == other.type && seq == other.seq && data == other.data;
@@ -80,7 +83,7 @@ struct KermitFrame
 // Collects packets out of the bytes of the line: anything before a MARK is
 // noise, a MARK inside a packet starts a new one (the mark is always
 // prefixed inside a packet, so one there means that bytes were lost), and a
-// LEN outside 3-94 is no packet at all.
+// LEN outside 3-95 is no packet at all.
 class KermitFrameReader
 {
 public:

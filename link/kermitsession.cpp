@@ -461,8 +461,8 @@ QByteArray KermitSession::initData() const
     QByteArray data;
     data += tochar(std::clamp(m_options.maxPacketLength, 20, KermitMaxLength));
     data += tochar(std::clamp(m_options.timeoutSeconds, 1, KermitLongestSeconds));
-    data += tochar(0);   // no padding
-    data += ctl('\0');   // pad character
+    data += tochar(0);    // no padding
+    data += ctl('\0');    // pad character
     data += tochar('\r'); // end of line
     data += OurQctl;
     data += m_options.eightBitPrefix ? OurQbin : 'Y';
@@ -623,8 +623,8 @@ void KermitSession::sendDataOrEof()
     } else if (m_filePos < data.size()) {
         const int room = m_peerMaxl - 2 - checkLength(m_check);
         qsizetype taken = 0;
-        const QByteArray encoded
-            = encodeData(QByteArrayView(data).sliced(m_filePos), m_sendQuoting, room, taken);
+        const QByteArray encoded = encodeData(QByteArrayView(data).sliced(m_filePos), m_sendQuoting,
+                                              room, taken);
         m_filePos += taken;
         m_pendingBytes = taken;
         m_state = KermitState::SendData;

@@ -17,17 +17,17 @@
 // Cancel; packets go out on the line, files and progress out through the
 // report.
 
-inline constexpr int KermitTries = 10;             // sends of one packet before giving up
-inline constexpr int KermitDefaultSeconds = 5;     // time-out before the peer has named its own
-inline constexpr int KermitLongestSeconds = 60;    // a longer time-out asked for is cut to this
+inline constexpr int KermitTries = 10;          // sends of one packet before giving up
+inline constexpr int KermitDefaultSeconds = 5;  // time-out before the peer has named its own
+inline constexpr int KermitLongestSeconds = 60; // a longer time-out asked for is cut to this
 inline constexpr qint64 KermitFileLimitBytes = 1024 * 1024; // one received file at most
 
 // What this end offers in its send-init and uses where it has the choice.
 struct KermitOptions
 {
-    int checkType = 3;                   // block check asked for: 1, 2 or 3
+    int checkType = 3;                     // block check asked for: 1, 2 or 3
     int maxPacketLength = KermitMaxLength; // longest packet (LEN) taken, 40-94
-    int timeoutSeconds = 10;             // how long the peer waits for us
+    int timeoutSeconds = 10;               // how long the peer waits for us
     // Ask for the 8th-bit prefix: for a line with 7 data bits and parity.
     // Without it, the prefix is used only when the peer asks.
     bool eightBitPrefix = false;
@@ -186,12 +186,12 @@ private:
     QList<KermitFile> m_files;
     qsizetype m_fileIndex = 0;
     qsizetype m_filePos = 0;
-    bool m_discardFile = false; // the receiver asked to skip the rest of the file
-    bool m_discardAll = false;  // ... or of the whole batch
-    QByteArray m_lastSent;      // the packet now out, as written
+    bool m_discardFile = false;   // the receiver asked to skip the rest of the file
+    bool m_discardAll = false;    // ... or of the whole batch
+    QByteArray m_lastSent;        // the packet now out, as written
     qsizetype m_pendingBytes = 0; // file bytes in the data packet now out
-    int m_seq = 0;   // of the packet now out (sending) or due (receiving)
-    int m_tries = 0; // of the packet now out or due
+    int m_seq = 0;                // of the packet now out (sending) or due (receiving)
+    int m_tries = 0;              // of the packet now out or due
     int m_waitTicks = 0;
     bool m_lastTryTimedOut = false;
 

@@ -21,6 +21,7 @@ private slots:
     void readerFindsPacketsInNoise();
     void readerRestartsAtMarkInsidePacket();
     void readerSkipsImpossibleLength();
+    void readerTakesLength95();
     void encodedBytes_data();
     void encodedBytes();
     void roomIsNeverExceededNorSequenceSplit_data();
@@ -76,8 +77,8 @@ void TestKermitPacket::packetOnTheLine_data()
     // The calculator's send-init.
     QTest::newRow("send-init") << 'S' << 0 << QByteArray("~* @-#Y3") << 1 << 0
                                << QByteArray("\x01+ S~* @-#Y3") + kermitCheck("+ S~* @-#Y3", 1) + '\r';
-    QTest::newRow("ACK 5, check 3") << 'Y' << 5 << QByteArray() << 3 << 0
-                                    << QByteArray("\x01%%Y") + kermitCheck("%%Y", 3) + '\r';
+    QTest::newRow("ACK 5, check 3")
+        << 'Y' << 5 << QByteArray() << 3 << 0 << QByteArray("\x01%%Y") + kermitCheck("%%Y", 3) + '\r';
     QTest::newRow("sequence 64 wraps") << 'N' << 64 << QByteArray() << 1 << 0 << QByteArray("\x01# N3\r");
     QTest::newRow("padding") << 'N' << 0 << QByteArray() << 1 << 2 << QByteArray("@@\x01# N3\r");
 }
@@ -104,7 +105,8 @@ void TestKermitPacket::verifyTakesGoodAndRefusesDamaged()
         for (int at = 0; at < frame.body.size(); ++at) {
             KermitFrame damaged = frame;
             damaged.body[at] = char(damaged.body.at(at) ^ 0x04);
-            QVERIFY2(!damaged.verify(check), qPrintable(QStringLiteral("check %1 at %2").arg(check).arg(at)));
+            QVERIFY2(!damaged.verify(check),
+                     qPrintable(QStringLiteral("check %1 at %2").arg(check).arg(at)));
         }
     }
 }
@@ -157,10 +159,27 @@ void TestKermitPacket::readerRestartsAtMarkInsidePacket()
 void TestKermitPacket::readerSkipsImpossibleLength()
 {
     KermitFrameReader reader;
-    // LEN 2 and LEN 95 are no packets; what follows is no packet either.
-    for (char byte : QByteArray("\x01\"  N3\x01\x7f  N3"))
+    // LEN 2 and LEN -32 (a NUL, or 0x80 on a line with parity) are no
+    // packets; what follows is no packet either.
+    for (char byte : QByteArray("\x01\"  N3\x01\x80  N3"))
         QVERIFY(!reader.take(byte));
     QVERIFY(!reader.inPacket());
+}
+
+void TestKermitPacket::readerTakesLength95()
+{
+    // C-Kermit asked for 94 sends 95 with the 3-character check.
+    const KermitPacket packet{'D', 2, QByteArray(90, 'a')};
+    const QByteArray bytes = encodePacket(packet, 3);
+    QCOMPARE(bytes.at(1), '\x7f');
+    KermitFrameReader reader;
+    std::optional<KermitFrame> frame;
+    for (char byte : bytes) {
+        if (auto taken = reader.take(byte))
+            frame = taken;
+    }
+    QVERIFY(frame);
+    QCOMPARE(frame->verify(3), std::optional<KermitPacket>(packet));
 }
 
 void TestKermitPacket::encodedBytes_data()
@@ -176,12 +195,12 @@ void TestKermitPacket::encodedBytes_data()
     QTest::newRow("the prefix itself") << QByteArray("#") << plain << QByteArray("##");
     QTest::newRow("8th-bit and repeat prefixes unused") << QByteArray("&~") << plain << QByteArray("&~");
     QTest::newRow("8th-bit and repeat prefixes used") << QByteArray("&~") << all << QByteArray("#&#~");
-    QTest::newRow("high controls, 8-bit line") << QByteArray("\x80\x8d\xff") << plain
-                                               << QByteArray("#\xc0#\xcd#\xbf");
-    QTest::newRow("high printable, 8-bit line") << QByteArray("\xa0\xe9") << plain
-                                                << QByteArray("\xa0\xe9");
-    QTest::newRow("high bytes, 8th-bit prefix") << QByteArray("\xe9\x8d\xa3") << all
-                                                << QByteArray("&i&#M&##");
+    QTest::newRow("high controls, 8-bit line")
+        << QByteArray("\x80\x8d\xff") << plain << QByteArray("#\xc0#\xcd#\xbf");
+    QTest::newRow("high printable, 8-bit line")
+        << QByteArray("\xa0\xe9") << plain << QByteArray("\xa0\xe9");
+    QTest::newRow("high bytes, 8th-bit prefix")
+        << QByteArray("\xe9\x8d\xa3") << all << QByteArray("&i&#M&##");
     QTest::newRow("a run of three") << QByteArray("aaa") << all << QByteArray("~#a");
     QTest::newRow("a run of two plain") << QByteArray("aab") << all << QByteArray("aab");
     QTest::newRow("a run of two prefixed") << QByteArray("\r\r") << all << QByteArray("~\"#M");
@@ -263,7 +282,8 @@ void TestKermitPacket::damagedDataIsRefused_data()
     QTest::newRow("8th-bit prefix at the end") << QByteArray("ab&");
     QTest::newRow("repeat prefix at the end") << QByteArray("ab~");
     QTest::newRow("repeat count at the end") << QByteArray("ab~$");
-    QTest::newRow("repeat count out of range") << QByteArray("~\x7f" "a");
+    QTest::newRow("repeat count out of range") << QByteArray("~\x7f"
+                                                             "a");
 }
 
 void TestKermitPacket::damagedDataIsRefused()

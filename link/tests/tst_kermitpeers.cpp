@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// The Kermit engine against C-Kermit and gkermit over a cable of ptys: a
+// socat pair, or two pty pairs with the test's relay between them. Every
+// file is compared byte for byte.
+#include "kermitpeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every byte value, runs of them for repeat counts, and random bytes.
+QByteArray binaryContent(int size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray data;
+    for (int i = 0; i < 256; ++i)
+        data += char(i);
+    data += QByteArray(200, '\0') + QByteArray(7, '~') + QByteArray(5, '#') + QByteArray(3, '&');
+    while (data.size() < size)
+        data += char(random());
+    return data.left(size);
+}
+
+// A text as it lies on the peer's disk: LF line ends, calculator
+// characters (8-bit) in it.
+QByteArray textContent(int lines)
+{
+    QByteArray text("%%HP: T(3)A(R)F(.);\n");
+    for (int i = 0; i < lines; ++i)
+        text += "\xab " + QByteArray::number(i) + " 'X\x8d' STO \x80 ~#& \xbb\n";
+    return text;
+}
+
+// A socat pair of ptys with links of their own in dir.
+class SocatCable
+{
+public:
+    explicit SocatCable(const QString &dir)
+        : ours(dir + QStringLiteral("/engine")), theirs(dir + QStringLiteral("/peer"))
+    {
+        m_process.start(QStringLiteral("socat"),
+                        {QStringLiteral("pty,raw,echo=0,link=") + ours,
+                         QStringLiteral("pty,raw,echo=0,link=") + theirs});
+    }
+    ~SocatCable()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool ready()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(QFile::exists(ours) && QFile::exists(theirs)) && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        return QFile::exists(ours) && QFile::exists(theirs);
+    }
+    const QString ours;
+    const QString theirs;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestKermitPeers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void transfers_data();
+    void transfers();
+};
+
+void TestKermitPeers::initTestCase()
+{
+    for (const char *program : {"kermit", "gkermit", "socat"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), program);
+}
+
+void TestKermitPeers::transfers_data()
+{
+    QTest::addColumn<QString>("peer");   // ckermit or gkermit
+    QTest::addColumn<bool>("sending");   // the engine sends
+    QTest::addColumn<bool>("text");      // text mode: line ends change on the way
+    QTest::addColumn<int>("check");      // block check
+    QTest::addColumn<int>("length");     // packet length both ask for
+    QTest::addColumn<QString>("extra");  // "", "parity", "minimal", "norepeat"
+    QTest::addColumn<bool>("socat");     // a socat pair, else the relay
+    const QString c = QStringLiteral("ckermit");
+    const QString g = QStringLiteral("gkermit");
+    const QString none;
+    for (bool sending : {true, false}) {
+        const QString to = sending ? QStringLiteral("send to ") : QStringLiteral("receive from ");
+        auto row = [&](const QString &name) { return qPrintable(to + name); };
+        QTest::newRow(row("ckermit, binary, check 3, 94")) << c << sending << false << 3 << 94 << none << true;
+        QTest::newRow(row("ckermit, binary, check 1, 94")) << c << sending << false << 1 << 94 << none << true;
+        QTest::newRow(row("ckermit, binary, check 2, 40")) << c << sending << false << 2 << 40 << none << false;
+        QTest::newRow(row("ckermit, text, check 3, 40")) << c << sending << true << 3 << 40 << none << true;
+        QTest::newRow(row("ckermit, binary, parity even")) << c << sending << false << 3 << 94
+                                                           << QStringLiteral("parity") << false;
+        QTest::newRow(row("ckermit, binary, prefix minimal")) << c << sending << false << 3 << 94
+                                                              << QStringLiteral("minimal") << true;
+        QTest::newRow(row("ckermit, binary, no repeat counts")) << c << sending << false << 3 << 94
+                                                                << QStringLiteral("norepeat") << false;
+        QTest::newRow(row("gkermit, binary, 94")) << g << sending << false << 3 << 94 << none << true;
+        QTest::newRow(row("gkermit, text, 40")) << g << sending << true << 3 << 40 << none << false;
+        QTest::newRow(row("gkermit, binary, parity even")) << g << sending << false << 3 << 94
+                                                           << QStringLiteral("parity") << true;
+    }
+}
+
+void TestKermitPeers::transfers()
+{
+    QFETCH(QString, peer);
+    QFETCH(bool, sending);
+    QFETCH(bool, text);
+    QFETCH(int, check);
+    QFETCH(int, length);
+    QFETCH(QString, extra);
+    QFETCH(bool, socat);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString peerDir = dir.filePath(QStringLiteral("peer-files"));
+    QVERIFY(QDir().mkpath(peerDir));
+
+    // Names with case, dots and prefix characters; several files in one session.
+    const QList<QByteArray> names{"MixedCase", "x.hp", "A#~&b"};
+    QList<QByteArray> onDisk;
+    for (int i = 0; i < names.size(); ++i)
+        onDisk << (text ? textContent(20 + 30 * i) : binaryContent(1000 + 1500 * i, unsigned(i)));
+    onDisk[1] = text ? QByteArray("\n") : QByteArray(); // an empty (or one-line) file
+    // What travels on the line: text mode carries CR LF.
+    auto onLine = [&](const QByteArray &bytes) {
+        return text ? QByteArray(bytes).replace("\n", "\r\n") : bytes;
+    };
+
+    std::unique_ptr<SocatCable> cable;
+    std::unique_ptr<KermitRelay> relay;
+    QString enginePath;
+    QString peerPath;
+    if (socat) {
+        cable = std::make_unique<SocatCable>(dir.path());
+        QVERIFY(cable->ready());
+        enginePath = cable->ours;
+        peerPath = cable->theirs;
+    } else {
+        relay = std::make_unique<KermitRelay>();
+        enginePath = relay->ours.slavePath();
+        peerPath = relay->theirs.slavePath();
+    }
+
+    KermitOptions options;
+    options.checkType = check;
+    options.maxPacketLength = length;
+    options.repeatCounts = extra != QStringLiteral("norepeat");
+    KermitDriver engine(enginePath, options);
+    QVERIFY(engine.line.isOpen());
+
+    KermitPeer kermit(peerDir);
+    const bool parity = extra == QStringLiteral("parity");
+    if (!sending) {
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(writeFile(peerDir + u'/' + QString::fromLatin1(names.at(i)), onDisk.at(i)));
+        engine.session.startReceive();
+    }
+    if (peer == QStringLiteral("ckermit")) {
+        QStringList commands{QStringLiteral("log packets ") + dir.filePath(QStringLiteral("packets.log")),
+                             QStringLiteral("set block-check %1").arg(check),
+                             QStringLiteral("set receive packet-length %1").arg(length),
+                             QStringLiteral("set send packet-length %1").arg(length),
+                             QStringLiteral("set receive timeout 5"),
+                             parity ? QStringLiteral("set parity even") : QStringLiteral("set parity none"),
+                             extra == QStringLiteral("minimal") ? QStringLiteral("set prefixing minimal")
+                                                                : QStringLiteral("set prefixing all"),
+                             extra == QStringLiteral("norepeat") ? QStringLiteral("set repeat counts off")
+                                                                 : QStringLiteral("set repeat counts on"),
+                             text ? QStringLiteral("set file type text") : QStringLiteral("set file type binary"),
+                             QStringLiteral("set transfer character-set transparent")};
+        if (sending) {
+            commands << QStringLiteral("receive");
+        } else {
+            QStringList quoted;
+            for (const QByteArray &name : names)
+                quoted << QStringLiteral("{%1}").arg(QString::fromLatin1(name));
+            commands << QStringLiteral("msend ") + quoted.join(u' ');
+        }
+        QVERIFY(kermit.startCKermit(peerPath, commands.join(u',')));
+    } else {
+        QStringList arguments{QStringLiteral("-q"), QStringLiteral("-e"), QString::number(length),
+                              QStringLiteral("-S"), QStringLiteral("-P"), QStringLiteral("-b"),
+                              QStringLiteral("5"), text ? QStringLiteral("-T") : QStringLiteral("-i")};
+        if (parity)
+            arguments << QStringLiteral("-p") << QStringLiteral("e");
+        if (sending) {
+            arguments << QStringLiteral("-r");
+        } else {
+            arguments << QStringLiteral("-s");
+            for (const QByteArray &name : names)
+                arguments << QString::fromLatin1(name);
+        }
+        QVERIFY(kermit.startGKermit(peerPath, arguments));
+    }
+
+    if (sending) {
+        // The peer's receiver flushes its line as it starts; our send-init
+        // is repeated at its time-out if it went into that flush.
+        QList<KermitFile> files;
+        for (int i = 0; i < names.size(); ++i)
+            files << KermitFile{names.at(i), onLine(onDisk.at(i))};
+        engine.session.startSend(files);
+    }
+    engine.run();
+    if (qEnvironmentVariableIsSet("KERMIT_KEEP_LOG"))
+        QFile::copy(dir.filePath(QStringLiteral("packets.log")), qEnvironmentVariable("KERMIT_KEEP_LOG"));
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(kermit.finish(), 0);
+    if (peer == QStringLiteral("ckermit"))
+        QCOMPARE(engine.session.checkType(), check);
+    QCOMPARE(engine.session.sendQuoting().qbin, parity ? '&' : '\0');
+
+    if (sending) {
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(readFile(peerDir + u'/' + QString::fromLatin1(names.at(i))), onDisk.at(i));
+    } else {
+        QCOMPARE(engine.files.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(engine.files.at(i).name, names.at(i));
+            QCOMPARE(engine.files.at(i).data, onLine(onDisk.at(i)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKermitPeers)
+#include "tst_kermitpeers.moc"

@@ -15,6 +15,8 @@
 #include "keyboardhome.h"
 #include "mdiarrange.h"
 #include "paths.h"
+#include "delimiters.h"
+#include "findbar.h"
 #include "profile.h"
 #include "programfolders.h"
 #include "receivecommand.h"
@@ -31,12 +33,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -49,6 +57,19 @@ namespace {
 
 // How long a palette waits at most for the frame to come on the screen.
 constexpr int PaletteWaitLimitMs = 500;
+
+// The local files among what a file manager drops.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
 
 } // namespace
 
@@ -91,10 +112,24 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     statusColours.setColor(QPalette::WindowText, QColor(Qt::darkBlue));
     StatusBar->setPalette(statusColours);
     StatusBar->setIndent(2);
+    PositionPane = new QLabel(client);
+    PositionPane->setObjectName(QStringLiteral("PositionPane"));
+    PositionPane->setFixedSize(80, StatusBar->height());
+    PositionPane->setAlignment(Qt::AlignCenter);
+    PositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PositionPane->setFont(StatusBar->font());
+    PositionPane->setPalette(statusColours);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(0);
+    statusRow->addWidget(StatusBar, 1);
+    statusRow->addWidget(PositionPane);
     layout->addWidget(SpeedBar);
     layout->addWidget(MdiArea, 1);
-    layout->addWidget(StatusBar);
+    layout->addLayout(statusRow);
     setCentralWidget(client);
+    // Files dropped from a file manager open, each in its own window.
+    setAcceptDrops(true);
 
     DocumentFrame frame;
     frame.mdiArea = MdiArea;
@@ -105,6 +140,7 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     frame.setStatusText = [this](const QString &text) { StatusBar->setText(text); };
     frame.editorCreated = [this] { editorCreated(); };
     frame.lastEditorClosed = [this] { updateMenus(); };
+    frame.fileUsed = [this](const QString &fileName) { fileUsed(fileName); };
     frame.asciiFilesAsText = [this] {
         return !m_forms.ComSettingsForm || m_forms.ComSettingsForm->asciiFormAsText();
     };
@@ -115,6 +151,7 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     updateMenus();
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::updateMenus);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::updatePositionPane);
     // Ctrl+F6 goes on to the next editor window, as Ctrl+Tab does; Ctrl+F4
     // closes the active one from its own window menu.
     auto *nextWindow = new QAction(this);
@@ -205,6 +242,11 @@ void TMainForm::buildMenus()
                                   QStringLiteral("Receive an object from the HP"),
                                   &TMainForm::ReceiveFromHP48Click);
     files->addSeparator()->setObjectName(QStringLiteral("N2"));
+    // The recent files come in above this separator, when there are any.
+    m_recentSeparator = files->addSeparator();
+    m_recentSeparator->setObjectName(QStringLiteral("N5"));
+    m_recentSeparator->setVisible(false);
+    connect(files, &QMenu::aboutToShow, this, &TMainForm::fillRecentFiles);
     QAction *exit = addCommand(files, "Exit", QStringLiteral("E&xit"),
                                QStringLiteral("Exit the program"), &TMainForm::ExitClick);
 
@@ -256,11 +298,76 @@ void TMainForm::buildMenus()
                QStringLiteral("Arranges the minimized windows"), &TMainForm::ArrangeIcons1Click);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
 
+    buildSearchAndViewMenus();
+
     QMenu *help = MainMenu->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
     addCommand(help, "HelpContents", QStringLiteral("Help"), QString(), &TMainForm::HelpContentsClick);
     help->addSeparator()->setObjectName(QStringLiteral("N3"));
     addCommand(help, "About1", QStringLiteral("&About"), QString(), &TMainForm::About1Click);
+}
+
+void TMainForm::buildSearchAndViewMenus()
+{
+    // Their keys are none of the shortcut keys (Ctrl or Ctrl+Shift with a
+    // letter or digit) and no menu's letter.
+    QMenu *search = MainMenu->addMenu(QStringLiteral("Sea&rch"));
+    search->setObjectName(QStringLiteral("Search1"));
+    search->menuAction()->setStatusTip(QStringLiteral("Finding and checking the text"));
+    struct Command
+    {
+        const char *name;
+        const char *caption;
+        const char *hint;
+        Qt::Key key;
+        void (TMainForm::*handler)();
+    };
+    static const Command searchCommands[] = {
+        {"Find1", "&Find...", "Find a text", Qt::Key_F5, &TMainForm::FindClick},
+        {"FindNext1", "Find &Next", "Find the text again", Qt::Key_F6, &TMainForm::FindNextClick},
+        {"Replace1", "&Replace...", "Replace a text by another", Qt::Key_F7, &TMainForm::ReplaceClick},
+        {"GoToLine1", "&Go to Line...", "Put the caret on a line", Qt::Key_F8, &TMainForm::GoToLineClick},
+        {"CheckDelimiters1", "&Check Delimiters", "Find the first delimiter without its partner",
+         Qt::Key_F9, &TMainForm::CheckDelimitersClick},
+    };
+    for (const Command &command : searchCommands) {
+        if (command.handler == &TMainForm::CheckDelimitersClick)
+            search->addSeparator()->setObjectName(QStringLiteral("N6"));
+        QAction *action = addCommand(search, command.name, QString::fromLatin1(command.caption),
+                                     QString::fromLatin1(command.hint), command.handler);
+        action->setShortcut(QKeySequence(command.key));
+        m_fileCommands << action;
+    }
+
+    QMenu *view = MainMenu->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    view->menuAction()->setStatusTip(QStringLiteral("How the editor windows show their text"));
+    WordWrap1 = addCommand(view, "WordWrap1", QStringLiteral("&Word Wrap"),
+                           QStringLiteral("Break long lines at the window's edge"),
+                           &TMainForm::WordWrap1Click);
+    WordWrap1->setCheckable(true);
+    Colouring1 = addCommand(view, "Colouring1", QStringLiteral("RPL &Colouring"),
+                            QStringLiteral("Show strings, comments, numbers and commands in colour"),
+                            &TMainForm::Colouring1Click);
+    Colouring1->setCheckable(true);
+    view->addSeparator()->setObjectName(QStringLiteral("N7"));
+    const std::pair<Command, QKeySequence> zoomCommands[] = {
+        {{"ZoomIn1", "Zoom &In", "A larger font", Qt::Key_unknown, &TMainForm::ZoomInClick},
+         QKeySequence(Qt::ALT | Qt::Key_Equal)},
+        {{"ZoomOut1", "Zoom &Out", "A smaller font", Qt::Key_unknown, &TMainForm::ZoomOutClick},
+         QKeySequence(Qt::ALT | Qt::Key_Minus)},
+        {{"ZoomReset1", "&Normal Size", "The font at its usual size", Qt::Key_unknown,
+          &TMainForm::ZoomResetClick},
+         QKeySequence(Qt::ALT | Qt::Key_0)},
+    };
+    for (const auto &[command, key] : zoomCommands) {
+        QAction *action = addCommand(view, command.name, QString::fromLatin1(command.caption),
+                                     QString::fromLatin1(command.hint), command.handler);
+        action->setShortcut(key);
+    }
+    const ViewSettings defaults;
+    WordWrap1->setChecked(defaults.wordWrap);
+    Colouring1->setChecked(defaults.colouring);
 }
 
 void TMainForm::fillWindowMenu()
@@ -358,7 +465,12 @@ void TMainForm::editorCreated()
     // call waits until then, as the window is still in the list while it dies.
     QMdiSubWindow *window = MdiArea->subWindowList().constLast();
     connect(window, &QObject::destroyed, this, &TMainForm::updateMenus, Qt::QueuedConnection);
+    connect(window, &QObject::destroyed, this, &TMainForm::updatePositionPane, Qt::QueuedConnection);
+    if (auto *editor = qobject_cast<TChildEditForm *>(window->widget()))
+        connect(editor->Memo1, &QPlainTextEdit::cursorPositionChanged, this,
+                &TMainForm::updatePositionPane);
     updateMenus();
+    updatePositionPane();
 }
 
 void TMainForm::updateMenus()
@@ -381,6 +493,160 @@ void TMainForm::updateMenus()
     m_mergedEditMenu = editMenu;
     if (editMenu)
         MainMenu->insertAction(m_specialMenu, editMenu->menuAction());
+}
+
+void TMainForm::updatePositionPane()
+{
+    TChildEditForm *editor = m_documents->activeEditor();
+    if (!FilesOpen || !editor) {
+        PositionPane->clear();
+        return;
+    }
+    const QPoint caret = editor->caretLineColumn();
+    PositionPane->setText(QStringLiteral("%1:%2").arg(caret.y()).arg(caret.x()));
+}
+
+void TMainForm::fileUsed(const QString &fileName)
+{
+    m_recent.add(fileName);
+}
+
+void TMainForm::fillRecentFiles()
+{
+    QMenu *files = MainMenu->findChild<QMenu *>(QStringLiteral("Files"));
+    qDeleteAll(m_recentEntries);
+    m_recentEntries.clear();
+    const QStringList &recent = m_recent.files();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString &file = recent.at(i);
+        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file), files);
+        entry->setObjectName(QStringLiteral("Recent%1").arg(i + 1));
+        const bool there = fileExists(file);
+        entry->setEnabled(there);
+        entry->setStatusTip(there ? QStringLiteral("Open %1").arg(file)
+                                  : QStringLiteral("%1 is no longer there").arg(file));
+        connect(entry, &QAction::triggered, this, [this, i] { openRecentFile(int(i)); });
+        files->insertAction(m_recentSeparator, entry);
+        m_recentEntries.append(entry);
+    }
+    m_recentSeparator->setVisible(!recent.isEmpty());
+}
+
+void TMainForm::openRecentFile(int entry)
+{
+    if (entry < 0 || entry >= m_recent.files().size())
+        return;
+    const QString file = m_recent.files().at(entry);
+    if (!fileExists(file)) {
+        m_recent.remove(file);
+        AppHint(QStringLiteral("%1 is no longer there and has left the recent files").arg(file));
+        return;
+    }
+    const Status opened = m_documents->OpenFile(file);
+    if (!opened.isOk())
+        showErrorBox(m_dialogs, opened.errorText(), this);
+}
+
+void TMainForm::changeView(const ViewSettings &view)
+{
+    m_documents->setView(view);
+    WordWrap1->setChecked(view.wordWrap);
+    Colouring1->setChecked(view.colouring);
+}
+
+void TMainForm::WordWrap1Click()
+{
+    ViewSettings view = m_documents->view();
+    view.wordWrap = !view.wordWrap;
+    changeView(view);
+}
+
+void TMainForm::Colouring1Click()
+{
+    ViewSettings view = m_documents->view();
+    view.colouring = !view.colouring;
+    changeView(view);
+}
+
+void TMainForm::ZoomInClick()
+{
+    ViewSettings view = m_documents->view();
+    view.fontPixels = qMin(view.fontPixels + 1, ViewSettings::MaxFontPixels);
+    changeView(view);
+}
+
+void TMainForm::ZoomOutClick()
+{
+    ViewSettings view = m_documents->view();
+    view.fontPixels = qMax(view.fontPixels - 1, ViewSettings::MinFontPixels);
+    changeView(view);
+}
+
+void TMainForm::ZoomResetClick()
+{
+    ViewSettings view = m_documents->view();
+    view.fontPixels = ViewSettings::DefaultFontPixels;
+    changeView(view);
+}
+
+void TMainForm::FindClick()
+{
+    if (TChildEditForm *editor = m_documents->activeEditor())
+        editor->FindClick();
+}
+
+void TMainForm::FindNextClick()
+{
+    if (TChildEditForm *editor = m_documents->activeEditor())
+        editor->FindNextClick();
+}
+
+void TMainForm::ReplaceClick()
+{
+    if (TChildEditForm *editor = m_documents->activeEditor())
+        editor->ReplaceDialogClick();
+}
+
+void TMainForm::GoToLineClick()
+{
+    if (TChildEditForm *editor = m_documents->activeEditor())
+        editor->GoToLineClick();
+}
+
+void TMainForm::CheckDelimitersClick()
+{
+    if (TChildEditForm *editor = m_documents->activeEditor())
+        editor->CheckDelimitersClick();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The boxes wait until the drag source has its answer.
+    QTimer::singleShot(0, this, [this, files] {
+        for (const QString &file : files) {
+            const Status opened = m_documents->OpenFile(file);
+            if (!opened.isOk()) {
+                showErrorBox(m_dialogs, opened.errorText(), this);
+                break;
+            }
+        }
+    });
 }
 
 void TMainForm::NewFileClick()
@@ -415,8 +681,22 @@ void TMainForm::ExitClick()
 
 void TMainForm::SendToHP48Click()
 {
-    if (TChildEditForm *editor = m_documents->activeEditor())
-        SendToHP48(*m_forms.SendToHP, editor->Memo1->calculatorBytes(), m_dialogs);
+    TChildEditForm *editor = m_documents->activeEditor();
+    if (!editor)
+        return;
+    // The calculator turns a program with a delimiter short down as
+    // "Invalid Syntax" only after the transfer, without saying where.
+    const DelimiterFault fault = editor->delimiterFault();
+    if (!fault.isOk()) {
+        const QString question = QStringLiteral("The text has an unmatched %1 at line %2. Send anyway?")
+                                     .arg(fault.delimiter)
+                                     .arg(fault.line);
+        if (!askYesNo(m_dialogs, question, this)) {
+            editor->CheckDelimitersClick();
+            return;
+        }
+    }
+    SendToHP48(*m_forms.SendToHP, editor->Memo1->calculatorBytes(), m_dialogs);
 }
 
 void TMainForm::ReceiveFromHP48Click()
@@ -525,6 +805,11 @@ void TMainForm::LoadSettings()
     m_charsGeometry->setOuterGeometry(QRect(settings.positions.chars, QSize()));
     m_shortCutsGeometry->setOuterGeometry(QRect(settings.positions.shortCuts, QSize()));
     m_settingsGeometry->setOuterGeometry(QRect(settings.positions.settings, QSize()));
+    m_recent.read(profile);
+    const ViewSettings view = readViewSettings(profile);
+    m_documents->setView(view);
+    WordWrap1->setChecked(view.wordWrap);
+    Colouring1->setChecked(view.colouring);
     // The window manager takes new windows one after the other, so the frame
     // would wait for a palette shown before it. A palette on top is shown
     // once the frame is on the screen, which it stands above either way; one
@@ -545,7 +830,11 @@ void TMainForm::SaveSettings()
     positions.shortCuts = m_shortCutsGeometry->outerGeometry().topLeft();
     positions.settings = m_settingsGeometry->outerGeometry().topLeft();
     ProfileFile profile(settingsFileName());
-    const Status written = writeClosingSettings(profile, positions, m_forms.ComSettingsForm->DefaultDir);
+    Status written = writeClosingSettings(profile, positions, m_forms.ComSettingsForm->DefaultDir);
+    if (written.isOk())
+        written = writeViewSettings(profile, m_documents->view());
+    if (written.isOk())
+        written = m_recent.write(profile);
     if (!written.isOk())
         showErrorBox(m_dialogs, written.errorText(), this);
 }

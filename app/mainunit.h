@@ -1,6 +1,9 @@
 #ifndef TARVIK_MAINUNIT_H
 #define TARVIK_MAINUNIT_H
 
+#include "editorview.h"
+#include "recentfiles.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -63,8 +66,12 @@ public:
     QMenuBar *MainMenu = nullptr;
     QWidget *SpeedBar = nullptr;
     QLabel *StatusBar = nullptr;
+    // The caret's "line:column" in the active editor, right of the hints.
+    QLabel *PositionPane = nullptr;
     QMdiArea *MdiArea = nullptr;
     QAction *ShowCharacters1 = nullptr;
+    QAction *WordWrap1 = nullptr;
+    QAction *Colouring1 = nullptr;
 
     DocumentCommands &documents() { return *m_documents; }
     QString settingsFileName() const;
@@ -85,6 +92,19 @@ public:
     void Tile1Click();
     void Cascade1Click();
     void ArrangeIcons1Click();
+    void FindClick();
+    void FindNextClick();
+    void ReplaceClick();
+    void GoToLineClick();
+    void CheckDelimitersClick();
+    void WordWrap1Click();
+    void ZoomInClick();
+    void ZoomOutClick();
+    void ZoomResetClick();
+    void Colouring1Click();
+    // Opens the recent file of this entry (from 0); one no longer there
+    // comes off the list with a word in the status line.
+    void openRecentFile(int entry);
     void HelpContentsClick();
     void About1Click();
 
@@ -93,6 +113,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormOnShow();
@@ -111,6 +134,12 @@ private:
     // the editor windows open and the active one; run on every change of them.
     void updateMenus();
     void fillWindowMenu();
+    void buildSearchAndViewMenus();
+    void updatePositionPane();
+    void fileUsed(const QString &fileName);
+    // The File menu's recent entries, from the list; the missing files grey.
+    void fillRecentFiles();
+    void changeView(const ViewSettings &view);
     void editorCreated();
     // Raises and activates the frame, with the keyboard in the active editor.
     void takeKeyboardBack();
@@ -133,6 +162,9 @@ private:
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowList; // the Window menu's entries of open windows
     QAction *m_specialMenu = nullptr;
+    QAction *m_recentSeparator = nullptr;
+    QList<QAction *> m_recentEntries;
+    RecentFiles m_recent;
     QPointer<QMenu> m_mergedEditMenu;
     std::unique_ptr<HelpViewer> m_help;
     OuterGeometry *m_frameGeometry = nullptr;

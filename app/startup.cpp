@@ -59,7 +59,7 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
         dialogs,
         [frame]() -> QWidget * {
             TChildEditForm *editor = frame->documents().activeEditor();
-            return editor ? editor->Memo1 : nullptr;
+            return editor ? editor->textTarget() : nullptr;
         },
         *windows.ShortCuts,
         [frame] {

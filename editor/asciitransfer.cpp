@@ -43,9 +43,8 @@ bool translates(TranslationMode mode, int code)
     }
 }
 
-// Whether the calculator reads "\ddd" with this code in the given mode: any
-// code of its character set in mode 3, the codes up to the last one that
-// mode 2 translates in mode 2.
+// Whether the calculator reads "\ddd" with this code in the given mode:
+// 0 to 255 in mode 3, 0 to 159 in mode 2, none in modes 0 and 1.
 bool readsDecimal(TranslationMode mode, int code)
 {
     switch (mode) {

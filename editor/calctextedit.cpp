@@ -2,11 +2,17 @@
 
 #include "calculatorcodes.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,10 +27,44 @@ qsizetype fileBytesOf(const QString &text)
     return bytes;
 }
 
+// The editor's layout of its lines. Once a line has had colours set on it,
+// the document reports the next edit in that line as a change of the whole
+// line, which Qt's plain text layout takes for one that reaches into the
+// next line: it lays the line out and then has the whole window painted
+// again, at every key. A change whose new text lies within one line, with
+// no line added or taken away, can only have changed that line; it is
+// passed on as such, and only that line is painted again.
+class LineLayout : public QPlainTextDocumentLayout
+{
+public:
+    explicit LineLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
+    {
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        const QTextDocument *text = document();
+        const bool sameLines = text->blockCount() == m_blockCount;
+        m_blockCount = text->blockCount();
+        if (sameLines && charsRemoved > 0
+            && text->findBlock(from) == text->findBlock(qMax(from, from + charsAdded - 1)))
+            charsRemoved = 0;
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    int m_blockCount;
+};
+
 } // namespace
 
 CalcTextEdit::CalcTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new LineLayout(text));
+    setDocument(text);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
@@ -102,6 +142,31 @@ void CalcTextEdit::insertFromMimeData(const QMimeData *source)
     const QString text = toCalculatorText(incoming);
     if (admits(text))
         insertPlainText(text);
+}
+
+bool CalcTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (source && source->hasUrls()) {
+        const QList<QUrl> urls = source->urls();
+        if (std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+            return false;
+    }
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CalcTextEdit::dropEvent(QDropEvent *event)
+{
+    // A move within this text takes the selection out first and so always fits.
+    const bool withinThisText = event->source() == this || event->source() == viewport();
+    const QMimeData *data = event->mimeData();
+    if (!withinThisText && !isReadOnly() && data && data->hasText()
+        && textBytes() + fileBytesOf(toCalculatorText(data->text())) > MaxTextBytes) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        emit growthRefused();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
 }
 
 QMimeData *CalcTextEdit::createMimeDataFromSelection() const

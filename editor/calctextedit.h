@@ -40,6 +40,11 @@ signals:
 
 protected:
     void insertFromMimeData(const QMimeData *source) override;
+    // Files from a file manager are for the frame to open, not text.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    // A text dragged from another window that would not fit is refused as
+    // a whole, so that a drag that moves it leaves it where it was.
+    void dropEvent(QDropEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;

@@ -1,12 +1,18 @@
 #include "childfrm.h"
 
 #include "asciitransfer.h"
+#include "calcfont.h"
 #include "calctextedit.h"
+#include "delimiters.h"
 #include "document.h"
+#include "findbar.h"
+#include "rplhighlighter.h"
 #include "paths.h"
 #include "shortcutexpansion.h"
 #include "userdialogs.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -15,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +72,14 @@ const TranslateCommand TranslateCommands[] = {
      "Write calculator characters as digraphs", &TChildEditForm::TranslateToAscii1Click},
 };
 
+// The editor's undo keys, as on the desktop the program first came from;
+// Ctrl+Z is one of the user's shortcut keys.
+const QKeySequence UndoKey(Qt::ALT | Qt::Key_Backspace);
+const QKeySequence RedoKey(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace);
+
+// The partner of the delimiter at the caret, or of the one just before it.
+const QColor PartnerColour(255, 230, 120);
+
 bool clipboardHasText()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -84,9 +99,19 @@ TChildEditForm::TChildEditForm(EditorHost &host, ShortCutExpansion &expansion, Q
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
+    FindBar1 = new FindBar(
+        Memo1, [this](const QString &text) { m_host.showStatus(text); }, this);
+    layout->addWidget(FindBar1);
     setFocusProxy(Memo1);
-    // Memo1KeyDown and Memo1KeyUp: the shortcut keys see every key first.
+    m_lastTextTarget = Memo1;
+    // Memo1KeyDown and Memo1KeyUp: the shortcut keys see every key first,
+    // also in the find bar's boxes, which take calculator text as well.
     Memo1->installEventFilter(this);
+    FindBar1->FindText->installEventFilter(this);
+    FindBar1->ReplaceText->installEventFilter(this);
+    connect(FindBar1, &FindBar::closed, this, [this] { m_lastTextTarget = Memo1; });
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TChildEditForm::highlightPartner);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TChildEditForm::highlightPartner);
 
     // The Edit menu lives in the frame's menu bar while this window is active.
     ChildMenu = new QMenuBar(this);
@@ -95,11 +120,44 @@ TChildEditForm::TChildEditForm(EditorHost &host, ShortCutExpansion &expansion, Q
     Edit1 = ChildMenu->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->menuAction()->setStatusTip(QStringLiteral("Editing functions"));
+    Undo1 = Edit1->addAction(QStringLiteral("&Undo"));
+    Undo1->setObjectName(QStringLiteral("Undo1"));
+    Undo1->setStatusTip(QStringLiteral("Take back the last change"));
+    Redo1 = Edit1->addAction(QStringLiteral("&Redo"));
+    Redo1->setObjectName(QStringLiteral("Redo1"));
+    Redo1->setStatusTip(QStringLiteral("Make the change taken back again"));
+    // The keys belong to the text: they work wherever its window is, but
+    // not in another window's text, nor in the find bar's boxes.
+    Undo1->setShortcut(UndoKey);
+    Redo1->setShortcut(RedoKey);
+    for (QAction *action : {Undo1, Redo1}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        Memo1->addAction(action);
+    }
+    Edit1->addSeparator()->setObjectName(QStringLiteral("N0"));
     addEditCommands(Edit1, {"&Cut", "C&opy", "&Paste", "&Delete", "&Select All"}, m_menuActions);
     connect(Edit1, &QMenu::aboutToShow, this, &TChildEditForm::Edit1Click);
 
     ChildPopupMenu = new QMenu(this);
     ChildPopupMenu->setObjectName(QStringLiteral("ChildPopupMenu"));
+    // The popup shows the keys without owning them, so that no key has two
+    // commands.
+    m_undoPopup = ChildPopupMenu->addAction(QStringLiteral("Undo\t")
+                                            + UndoKey.toString(QKeySequence::NativeText));
+    m_undoPopup->setObjectName(QStringLiteral("Undo2"));
+    m_undoPopup->setStatusTip(Undo1->statusTip());
+    m_redoPopup = ChildPopupMenu->addAction(QStringLiteral("Redo\t")
+                                            + RedoKey.toString(QKeySequence::NativeText));
+    m_redoPopup->setObjectName(QStringLiteral("Redo2"));
+    m_redoPopup->setStatusTip(Redo1->statusTip());
+    ChildPopupMenu->addSeparator()->setObjectName(QStringLiteral("N0"));
+    for (QAction *undo : {Undo1, m_undoPopup})
+        connect(undo, &QAction::triggered, Memo1, &QPlainTextEdit::undo);
+    for (QAction *redo : {Redo1, m_redoPopup})
+        connect(redo, &QAction::triggered, Memo1, &QPlainTextEdit::redo);
+    connect(Memo1->document(), &QTextDocument::undoAvailable, this, &TChildEditForm::updateUndoCommands);
+    connect(Memo1->document(), &QTextDocument::redoAvailable, this, &TChildEditForm::updateUndoCommands);
+    updateUndoCommands();
     addEditCommands(ChildPopupMenu, {}, m_popupActions);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
@@ -233,6 +291,115 @@ void TChildEditForm::replaceText(const QByteArray &text)
         Memo1->replaceCalculatorBytes(text);
 }
 
+void TChildEditForm::updateUndoCommands()
+{
+    const bool undo = Memo1->document()->isUndoAvailable();
+    const bool redo = Memo1->document()->isRedoAvailable();
+    Undo1->setEnabled(undo);
+    m_undoPopup->setEnabled(undo);
+    Redo1->setEnabled(redo);
+    m_redoPopup->setEnabled(redo);
+}
+
+void TChildEditForm::highlightPartner()
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    const QTextCursor caret = Memo1->textCursor();
+    if (!caret.hasSelection()) {
+        QString text = Memo1->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        const qsizetype at = caret.position();
+        // The delimiter after the caret, else the one before it.
+        qsizetype delimiter = at < text.size() && isDelimiter(text.at(at)) ? at : -1;
+        if (delimiter < 0 && at > 0 && isDelimiter(text.at(at - 1)))
+            delimiter = at - 1;
+        const qsizetype partner = delimiter >= 0 ? matchingDelimiter(text, delimiter) : -1;
+        if (partner >= 0) {
+            for (const qsizetype position : {delimiter, partner}) {
+                QTextEdit::ExtraSelection mark;
+                mark.cursor = QTextCursor(Memo1->document());
+                mark.cursor.setPosition(position);
+                mark.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+                mark.format.setBackground(PartnerColour);
+                marks.append(mark);
+            }
+        }
+    }
+    Memo1->setExtraSelections(marks);
+}
+
+void TChildEditForm::setView(const ViewSettings &view)
+{
+    Memo1->setLineWrapMode(view.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Memo1->setFont(calculatorFont(view.fontPixels));
+    if (view.colouring && !m_colouring) {
+        m_colouring = new RplHighlighter(Memo1->document());
+    } else if (!view.colouring && m_colouring) {
+        // The highlighter takes its colours with it.
+        delete m_colouring;
+        m_colouring = nullptr;
+    }
+}
+
+QWidget *TChildEditForm::textTarget() const
+{
+    return FindBar1->isVisible() && m_lastTextTarget ? m_lastTextTarget : Memo1;
+}
+
+void TChildEditForm::FindClick()
+{
+    FindBar1->open(FindBar::Mode::Find);
+    m_lastTextTarget = FindBar1->FindText;
+}
+
+void TChildEditForm::FindNextClick()
+{
+    FindBar1->FindNextClick();
+}
+
+void TChildEditForm::ReplaceDialogClick()
+{
+    FindBar1->open(FindBar::Mode::Replace);
+    m_lastTextTarget = FindBar1->FindText;
+}
+
+void TChildEditForm::GoToLineClick()
+{
+    FindBar1->open(FindBar::Mode::GoToLine);
+    m_lastTextTarget = Memo1;
+}
+
+DelimiterFault TChildEditForm::delimiterFault() const
+{
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return checkDelimiters(text);
+}
+
+bool TChildEditForm::CheckDelimitersClick()
+{
+    const DelimiterFault fault = delimiterFault();
+    if (fault.isOk()) {
+        m_host.showStatus(QStringLiteral("Every delimiter has its partner"));
+        return true;
+    }
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.setPosition(int(fault.position));
+    Memo1->setTextCursor(cursor);
+    Memo1->setFocus();
+    m_host.showStatus(QStringLiteral("Unmatched %1 at line %2, column %3")
+                          .arg(fault.delimiter)
+                          .arg(fault.line)
+                          .arg(fault.column));
+    return false;
+}
+
+QPoint TChildEditForm::caretLineColumn() const
+{
+    const QTextCursor caret = Memo1->textCursor();
+    return {caret.positionInBlock() + 1, caret.blockNumber() + 1};
+}
+
 void TChildEditForm::updateEditCommands()
 {
     const bool selection = Memo1->textCursor().hasSelection();
@@ -270,11 +437,14 @@ void TChildEditForm::closeAsAgreed()
 
 bool TChildEditForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Memo1) {
+    if (watched == Memo1 || watched == FindBar1->FindText || watched == FindBar1->ReplaceText) {
+        auto *control = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::KeyPress)
-            return m_expansion.Memo1KeyDown(Memo1, *static_cast<QKeyEvent *>(event));
+            return m_expansion.Memo1KeyDown(control, *static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::KeyRelease)
-            m_expansion.Memo1KeyUp(Memo1, *static_cast<QKeyEvent *>(event));
+            m_expansion.Memo1KeyUp(control, *static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::FocusIn)
+            m_lastTextTarget = control;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,17 +1,22 @@
 #ifndef TARVIK_CHILDFRM_H
 #define TARVIK_CHILDFRM_H
 
+#include "delimiters.h"
 #include "document.h"
+#include "editorview.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <optional>
 
 class CalcTextEdit;
+class FindBar;
 class QAction;
 class QByteArray;
 class QMenu;
 class QMenuBar;
+class RplHighlighter;
 class ShortCutExpansion;
 class UserDialogs;
 class TChildEditForm;
@@ -26,6 +31,8 @@ public:
     virtual ~EditorHost() = default;
     virtual SaveOutcome saveEditor(TChildEditForm &editor) = 0;
     virtual UserDialogs &dialogs() = 0;
+    // A line for the frame's status line (a search that wrapped, say).
+    virtual void showStatus(const QString &text) { static_cast<void>(text); }
 };
 
 // An editor window: one calculator text in Memo1, shown in the MDI frame.
@@ -42,6 +49,9 @@ public:
     QMenuBar *ChildMenu = nullptr;
     QMenu *Edit1 = nullptr;
     QMenu *ChildPopupMenu = nullptr;
+    FindBar *FindBar1 = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *Redo1 = nullptr;
 
     bool isModified() const;
     void setModified(bool modified);
@@ -74,6 +84,27 @@ public:
     void TranslateFromAscii1Click();
     void TranslateToAscii1Click();
 
+    // Word wrap, the font's size and the colouring of the text.
+    void setView(const ViewSettings &view);
+
+    // The text control that typed characters go to from the palette: a box
+    // of the find bar when it had the keyboard last, else Memo1.
+    QWidget *textTarget() const;
+
+    // Find, Find Next, Replace and Go to Line work in the find bar.
+    void FindClick();
+    void FindNextClick();
+    void ReplaceDialogClick();
+    void GoToLineClick();
+    // Puts the caret at the first delimiter without a partner and says so
+    // in the status line; true when every delimiter has its partner.
+    bool CheckDelimitersClick();
+    // The first delimiter without its partner, if any.
+    DelimiterFault delimiterFault() const;
+
+    // Where the caret is, both from 1: x its column, y its line.
+    QPoint caretLineColumn() const;
+
     // The close query: true when the window may close. A modified window
     // asks whether to save it, and saves it on Yes.
     bool FormCloseQuery();
@@ -86,6 +117,8 @@ protected:
 
 private:
     void updateEditCommands();
+    void updateUndoCommands();
+    void highlightPartner();
     void updateCaption();
     void replaceText(const QByteArray &text);
     void addEditCommands(QMenu *menu, const QStringList &captions, QList<QAction *> &actions);
@@ -97,6 +130,10 @@ private:
     std::optional<AsciiFileLayout> m_asciiLayout; // set while the file is in ASCII form
     QList<QAction *> m_menuActions;               // Cut1, Copy1, Paste1, Delete1, SelectAll1
     QList<QAction *> m_popupActions;              // Cut2, Copy2, Paste2, Delete2, Selectall2
+    QAction *m_undoPopup = nullptr;
+    QAction *m_redoPopup = nullptr;
+    QWidget *m_lastTextTarget = nullptr;
+    RplHighlighter *m_colouring = nullptr;
 };
 
 #endif

@@ -1,6 +1,5 @@
 #include "documentcommands.h"
 
-#include "calcfont.h"
 #include "calctextedit.h"
 #include "document.h"
 #include "paths.h"
@@ -118,7 +117,7 @@ DocumentCommands::DocumentCommands(DocumentFrame frame, QObject *parent)
 TChildEditForm *DocumentCommands::NewFileClick()
 {
     auto *editor = new TChildEditForm(*this, m_frame.expansion());
-    editor->Memo1->setFont(calculatorFont(12));
+    editor->setView(m_view);
     connect(editor->Memo1, &CalcTextEdit::growthRefused, this, [this] {
         dialogs().beep(BeepKind::Plain);
         if (m_frame.setStatusText)
@@ -150,6 +149,8 @@ Status DocumentCommands::OpenFile(const QString &fileName)
         return Status::failure(error);
     if (!note.isEmpty())
         showWarningBox(dialogs(), note);
+    if (m_frame.fileUsed)
+        m_frame.fileUsed(fileName);
     return Status::ok();
 }
 
@@ -189,6 +190,12 @@ void DocumentCommands::CloseFileClick()
     const bool wasOnlyEditor = editors().size() == 1;
     if (m_frame.mdiArea->activeSubWindow()->close() && wasOnlyEditor && m_frame.lastEditorClosed)
         m_frame.lastEditorClosed();
+}
+
+void DocumentCommands::showStatus(const QString &text)
+{
+    if (m_frame.setStatusText)
+        m_frame.setStatusText(text);
 }
 
 SaveOutcome DocumentCommands::saveEditor(TChildEditForm &editor)
@@ -249,6 +256,8 @@ SaveOutcome DocumentCommands::saveEditorAs(TChildEditForm &editor)
     if (written != SaveOutcome::Saved)
         return written;
     editor.boundTo(choice->fileName, asciiForm);
+    if (m_frame.fileUsed)
+        m_frame.fileUsed(choice->fileName);
     status.restore();
     return SaveOutcome::Saved;
 }
@@ -265,10 +274,11 @@ bool DocumentCommands::closeAllEditors()
     return true;
 }
 
-void DocumentCommands::showStatus(const QString &text)
+void DocumentCommands::setView(const ViewSettings &view)
 {
-    if (m_frame.setStatusText)
-        m_frame.setStatusText(text);
+    m_view = view;
+    for (TChildEditForm *editor : editors())
+        editor->setView(view);
 }
 
 TChildEditForm *DocumentCommands::activeEditor() const

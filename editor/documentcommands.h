@@ -25,6 +25,8 @@ struct DocumentFrame
     // last one has closed (it is hidden and destroyed later).
     std::function<void()> editorCreated;
     std::function<void()> lastEditorClosed;
+    // A file was opened or saved under its name (for the recent files).
+    std::function<void(const QString &)> fileUsed;
     // Whether a file in ASCII transfer form opens as calculator text (the
     // Setup preference); unset: it does.
     std::function<bool()> asciiFilesAsText;
@@ -56,14 +58,17 @@ public:
     // every window stays open with its text, and the result is false.
     bool closeAllEditors();
 
-    // A text for the frame's status line, as after a command.
-    void showStatus(const QString &text);
+    // How every editor window shows its text, the new ones too.
+    void setView(const ViewSettings &view);
+    const ViewSettings &view() const { return m_view; }
 
     TChildEditForm *activeEditor() const;
     QList<TChildEditForm *> editors() const;
 
     SaveOutcome saveEditor(TChildEditForm &editor) override;
     UserDialogs &dialogs() override { return *m_frame.dialogs; }
+    // A text for the frame's status line, as after a command.
+    void showStatus(const QString &text) override;
 
 private:
     SaveOutcome saveEditorAs(TChildEditForm &editor);
@@ -72,6 +77,7 @@ private:
     SaveOutcome writeEditor(TChildEditForm &editor, const QString &fileName, bool asciiForm);
 
     DocumentFrame m_frame;
+    ViewSettings m_view;
 };
 
 #endif

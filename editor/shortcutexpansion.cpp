@@ -5,18 +5,39 @@
 #include "shortcuttable.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+
+namespace {
+
+bool isReadOnly(const QWidget *control)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(control))
+        return line->isReadOnly();
+    const auto *text = qobject_cast<const QPlainTextEdit *>(control);
+    return text && text->isReadOnly();
+}
+
+void setReadOnly(QWidget *control, bool readOnly)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(control))
+        line->setReadOnly(readOnly);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+        text->setReadOnly(readOnly);
+}
+
+} // namespace
 
 ShortCutExpansion::ShortCutExpansion(const ShortCutTable &table) : m_table(table)
 {
 }
 
-bool ShortCutExpansion::Memo1KeyDown(QPlainTextEdit *memo, const QKeyEvent &event)
+bool ShortCutExpansion::Memo1KeyDown(QWidget *memo, const QKeyEvent &event)
 {
     const Qt::KeyboardModifiers state = keyDownShiftState(event);
     if (!isShortCutShiftState(state)) {
-        if (memo->isReadOnly())
-            memo->setReadOnly(false);
+        if (isReadOnly(memo))
+            setReadOnly(memo, false);
         PlainKeyDown = true;
         return false;
     }
@@ -28,10 +49,10 @@ bool ShortCutExpansion::Memo1KeyDown(QPlainTextEdit *memo, const QKeyEvent &even
         return false;
     PlainKeyDown = false;
     if (isRepeat(event)) {
-        memo->setReadOnly(true); // still the press that typed the text
+        setReadOnly(memo, true); // still the press that typed the text
         return true;
     }
-    InsertViaClipboard(memo, text, [memo] { memo->setReadOnly(true); });
+    InsertViaClipboard(memo, text, [memo] { setReadOnly(memo, true); });
     return true;
 }
 
@@ -41,7 +62,7 @@ bool ShortCutExpansion::isRepeat(const QKeyEvent &event) const
         || (event.timestamp() != 0 && event.key() == m_lastKeyUp && event.timestamp() == m_lastKeyUpTime);
 }
 
-void ShortCutExpansion::Memo1KeyUp(QPlainTextEdit *memo, const QKeyEvent &event)
+void ShortCutExpansion::Memo1KeyUp(QWidget *memo, const QKeyEvent &event)
 {
     // X11 reports a held key as pairs of key-up and key-down marked as
     // auto-repeated; only the real key-up ends the press.
@@ -49,6 +70,6 @@ void ShortCutExpansion::Memo1KeyUp(QPlainTextEdit *memo, const QKeyEvent &event)
         return;
     m_lastKeyUp = event.key();
     m_lastKeyUpTime = event.timestamp();
-    if (!PlainKeyDown && memo->isReadOnly())
-        memo->setReadOnly(false);
+    if (!PlainKeyDown && isReadOnly(memo))
+        setReadOnly(memo, false);
 }

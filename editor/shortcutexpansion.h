@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 class QKeyEvent;
-class QPlainTextEdit;
+class QWidget;
 class ShortCutTable;
 
 // Types the shortcut texts into the editor windows. One object serves all of
@@ -27,9 +27,10 @@ public:
     // handles it. True: the key typed its shortcut text (or, auto-repeated,
     // nothing) and the editor must not handle it, so that the combination's
     // own meaning (Ctrl+A selects all, Ctrl+V pastes) does not follow.
-    bool Memo1KeyDown(QPlainTextEdit *memo, const QKeyEvent &event);
+    // The text control is a QPlainTextEdit or a QLineEdit.
+    bool Memo1KeyDown(QWidget *memo, const QKeyEvent &event);
     // Call on every key-up of the editor's text.
-    void Memo1KeyUp(QPlainTextEdit *memo, const QKeyEvent &event);
+    void Memo1KeyUp(QWidget *memo, const QKeyEvent &event);
 
 private:
     bool isRepeat(const QKeyEvent &event) const;

@@ -132,7 +132,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
         QCOMPARE(f.frame->windowTitle(), QStringLiteral("Tarvik for Windows"));
         QCOMPARE(f.frame->findChild<QAction *>("SaveAs")->statusTip(),
                  QStringLiteral("Save a file with a different  name"));
@@ -195,11 +196,11 @@ private slots:
             return f.frame->MainMenu->actions().at(1) == editor->Edit1->menuAction();
         };
         QTRY_VERIFY(menuBarHolds(editors.at(1)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         f.frame->MdiArea->setActiveSubWindow(f.frame->MdiArea->subWindowList().at(0));
         QTRY_VERIFY(menuBarHolds(editors.at(0)));
-        QCOMPARE(f.frame->MainMenu->actions().size(), 6);
+        QCOMPARE(f.frame->MainMenu->actions().size(), 8);
 
         // Closing one of two windows keeps the file commands.
         f.frame->CloseFileClick();
@@ -213,7 +214,8 @@ private slots:
         QStringList titles;
         for (QAction *action : f.frame->MainMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({"&File", "S&pecial", "&Setup", "&Window", "&Help"}));
+        QCOMPARE(titles,
+                 QStringList({"&File", "S&pecial", "&Setup", "&Window", "Sea&rch", "&View", "&Help"}));
     }
 
     void frameKeysComeBeforeTheEditor()

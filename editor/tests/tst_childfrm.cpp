@@ -1,6 +1,7 @@
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"
+#include "findbar.h"
 #include "fulldisk.h"
 #include "paths.h"
 #include "qtuserdialogs.h"
@@ -10,15 +11,21 @@
 #include "testfiles.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <optional>
@@ -659,6 +666,210 @@ private slots:
         QVERIFY(f.dialogs.boxes.isEmpty());
     }
 
+    void undoAndRedoFollowTheUndoStack()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        QAction *undoPopup = editor->ChildPopupMenu->findChild<QAction *>(QStringLiteral("Undo2"));
+        QAction *redoPopup = editor->ChildPopupMenu->findChild<QAction *>(QStringLiteral("Redo2"));
+        QVERIFY(undoPopup && redoPopup);
+        QCOMPARE(editor->Undo1->text(), QStringLiteral("&Undo"));
+        QCOMPARE(editor->Undo1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+        QCOMPARE(editor->Redo1->shortcut(), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
+        QVERIFY(!editor->Undo1->isEnabled() && !undoPopup->isEnabled());
+        QVERIFY(!editor->Redo1->isEnabled() && !redoPopup->isEnabled());
+        type(editor, QStringLiteral("ab"));
+        QVERIFY(editor->Undo1->isEnabled() && undoPopup->isEnabled());
+        undoPopup->trigger();
+        QVERIFY(editor->Memo1->calculatorBytes().isEmpty());
+        QVERIFY(editor->Redo1->isEnabled() && redoPopup->isEnabled());
+        editor->Redo1->trigger();
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("ab"));
+        QVERIFY(!editor->Redo1->isEnabled());
+    }
+
+    // Ctrl+Z with a shortcut text types the text; the menu still undoes.
+    void undoStaysWhenCtrlZTypesAText()
+    {
+        Fixture f;
+        f.table.setEntry(26, "zz");
+        TChildEditForm *editor = f.commands->NewFileClick();
+        type(editor, QStringLiteral("a"));
+        QTest::keyClick(editor->Memo1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor->Memo1, Qt::Key_Z, Qt::NoModifier);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("azzz"));
+        editor->Undo1->trigger();
+        QVERIFY(editor->Memo1->calculatorBytes().size() < 4);
+    }
+
+    void replaceAllIsOneUndoStep()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        const QByteArray program = "\xAB DUP dup DUP2\r\nDUP \xBB";
+        editor->Memo1->setCalculatorBytes(program);
+        editor->ReplaceDialogClick();
+        FindBar *bar = editor->FindBar1;
+        QVERIFY(bar->isVisible());
+        bar->FindText->setText(QStringLiteral("DUP"));
+        bar->ReplaceText->setText(QStringLiteral("SWAP"));
+        bar->MatchCase->setChecked(true);
+        bar->WholeWord->setChecked(true);
+        QCOMPARE(bar->ReplaceAllClick(), 2);
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("\xAB SWAP dup DUP2\r\nSWAP \xBB"));
+        QCOMPARE(f.status, QStringLiteral("Replaced 2 matches"));
+        editor->Undo1->trigger();
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+    }
+
+    void findNextWrapsAndReplaceTakesTheMatch()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("x \x8D y \x8D");
+        editor->FindClick();
+        FindBar *bar = editor->FindBar1;
+        // The arrow typed from the palette or a key is the calculator's arrow.
+        bar->FindText->setText(QString(QChar(0x2192)));
+        QVERIFY(bar->FindNextClick());
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 2);
+        QVERIFY(bar->FindNextClick());
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 6);
+        QVERIFY(f.status.isEmpty());
+        QVERIFY(bar->FindNextClick());
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 2);
+        QVERIFY2(f.status.contains(QStringLiteral("from the start")), qPrintable(f.status));
+        bar->ReplaceText->setText(QStringLiteral("STO"));
+        bar->ReplaceClick();
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("x STO y \x8D"));
+        QCOMPARE(editor->Memo1->textCursor().selectionStart(), 8);
+        bar->FindText->setText(QStringLiteral("nothing"));
+        QVERIFY(!bar->FindNextClick());
+        QCOMPARE(f.status, QStringLiteral("\"nothing\" was not found"));
+    }
+
+    void shortCutKeysTypeIntoTheFindBox()
+    {
+        Fixture f;
+        f.table.setEntry(1, "\xAB");
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->FindClick();
+        QTest::keyClick(editor->FindBar1->FindText, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->FindBar1->FindText->text(), QString(QChar(0xAB)));
+        QCOMPARE(editor->textTarget(), editor->FindBar1->FindText);
+        QTest::keyClick(editor->FindBar1->FindText, Qt::Key_Escape);
+        QVERIFY(!editor->FindBar1->isVisible());
+        QCOMPARE(editor->textTarget(), editor->Memo1);
+    }
+
+    void goToLineAndCheckDelimitersPlaceTheCaret()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("\xAB\r\n  { 1 2\r\n\xBB");
+        QVERIFY(editor->FindBar1->goToLine(3));
+        QCOMPARE(editor->caretLineColumn(), QPoint(1, 3));
+        QVERIFY(!editor->FindBar1->goToLine(4));
+        QCOMPARE(editor->caretLineColumn(), QPoint(1, 3));
+        QVERIFY(!editor->CheckDelimitersClick());
+        QCOMPARE(editor->caretLineColumn(), QPoint(3, 2));
+        QCOMPARE(f.status, QStringLiteral("Unmatched { at line 2, column 3"));
+        editor->Memo1->setCalculatorBytes("\xAB { } \xBB");
+        QVERIFY(editor->CheckDelimitersClick());
+    }
+
+    void partnerOfTheDelimiterAtTheCaretIsMarked()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("\xAB 1 \xBB");
+        QTextCursor caret = editor->Memo1->textCursor();
+        caret.setPosition(0);
+        editor->Memo1->setTextCursor(caret);
+        QList<QTextEdit::ExtraSelection> marks = editor->Memo1->extraSelections();
+        QCOMPARE(marks.size(), 2);
+        QCOMPARE(marks.at(1).cursor.selectionStart(), 4);
+        caret.setPosition(2);
+        editor->Memo1->setTextCursor(caret);
+        QVERIFY(editor->Memo1->extraSelections().isEmpty());
+    }
+
+    // A text dragged from another window that does not fit is refused, so
+    // that the drag source keeps it.
+    void dropBeyondTheLimitIsRefused()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes(QByteArray(CalcTextEdit::MaxTextBytes - 2, 'a'));
+        editor->Memo1->show();
+        QMimeData data;
+        data.setText(QStringLiteral("xyz"));
+        const QPointF at(5, 5);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->Memo1->viewport(), &enter);
+        QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(editor->Memo1->viewport(), &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
+        QCOMPARE(editor->Memo1->textBytes(), CalcTextEdit::MaxTextBytes - 2);
+        QCOMPARE(f.dialogs.beeps.size(), 1);
+
+        data.setText(QStringLiteral("xy"));
+        QDragEnterEvent again(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->Memo1->viewport(), &again);
+        QVERIFY(again.isAccepted());
+        QDropEvent fits(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
+        fits.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(editor->Memo1->viewport(), &fits);
+        QCOMPARE(editor->Memo1->textBytes(), CalcTextEdit::MaxTextBytes);
+        QVERIFY(fits.isAccepted());
+    }
+
+    void droppedFilesAreNotText()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hp"))});
+        data.setText(QStringLiteral("file:///tmp/a.hp"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->Memo1->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    // Colouring changes the look only: the bytes, the undo steps and the
+    // change mark stay as they were, with colouring on, while typing and off.
+    void colouringLeavesTheTextAlone()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        const QByteArray program = "\xAB \"a\r\nb\" 12 DUP @ c @ 'X' \xBB";
+        editor->Memo1->setCalculatorBytes(program);
+        ViewSettings view;
+        view.colouring = true;
+        editor->setView(view);
+        QTextBlock first = editor->Memo1->document()->firstBlock();
+        QVERIFY(!first.layout()->formats().isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        QVERIFY(!editor->isModified());
+        QVERIFY(!editor->Memo1->document()->isUndoAvailable());
+        type(editor, QStringLiteral("1 "));
+        editor->Memo1->undo();
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        // The string goes on into the second line, which takes its colour.
+        const QTextBlock second = first.next();
+        const QList<QTextLayout::FormatRange> ranges = second.layout()->formats();
+        QVERIFY(!ranges.isEmpty());
+        QCOMPARE(ranges.at(0).start, 0);
+        QCOMPARE(ranges.at(0).length, 2);
+        view.colouring = false;
+        editor->setView(view);
+        QVERIFY(first.layout()->formats().isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+    }
+
     void translateCommandsEndBothMenus()
     {
         Fixture f;
@@ -668,16 +879,17 @@ private slots:
               std::pair{editor->ChildPopupMenu,
                         QStringList{"N4", "TranslateFromAscii2", "TranslateToAscii2"}}}) {
             const QList<QAction *> actions = menu->actions();
-            QCOMPARE(actions.size(), 9);
-            QVERIFY(actions.at(6)->isSeparator());
-            QCOMPARE(actions.at(6)->objectName(), names.at(0));
-            QCOMPARE(actions.at(7)->objectName(), names.at(1));
-            QCOMPARE(actions.at(7)->text(), QStringLiteral("Translate &from ASCII"));
-            QCOMPARE(actions.at(7)->statusTip(),
+            // Undo, Redo and a separator come first.
+            QCOMPARE(actions.size(), 12);
+            QVERIFY(actions.at(9)->isSeparator());
+            QCOMPARE(actions.at(9)->objectName(), names.at(0));
+            QCOMPARE(actions.at(10)->objectName(), names.at(1));
+            QCOMPARE(actions.at(10)->text(), QStringLiteral("Translate &from ASCII"));
+            QCOMPARE(actions.at(10)->statusTip(),
                      QStringLiteral("Turn digraphs such as \\<< into calculator characters"));
-            QCOMPARE(actions.at(8)->objectName(), names.at(2));
-            QCOMPARE(actions.at(8)->text(), QStringLiteral("Translate &to ASCII"));
-            QCOMPARE(actions.at(8)->statusTip(),
+            QCOMPARE(actions.at(11)->objectName(), names.at(2));
+            QCOMPARE(actions.at(11)->text(), QStringLiteral("Translate &to ASCII"));
+            QCOMPARE(actions.at(11)->statusTip(),
                      QStringLiteral("Write calculator characters as digraphs"));
         }
     }

@@ -34,8 +34,17 @@ struct OptionSpec
     bool endsParse = false; // help and version: what follows does not matter
 };
 
+bool isServerMode(CliMode mode)
+{
+    return mode == CliMode::Get || mode == CliMode::Directory || mode == CliMode::Host
+        || mode == CliMode::Finish;
+}
+
 QString setMode(ParseState &state, CliMode wanted)
 {
+    if (state.mode && *state.mode != wanted && (isServerMode(wanted) || isServerMode(*state.mode)))
+        return QStringLiteral("only one of --send, --receive, --capture, --get, --dir, --host and "
+                              "--finish at a time");
     if (state.mode && *state.mode != wanted)
         return QStringLiteral("only one of --send, --receive and --capture at a time");
     state.mode = wanted;
@@ -71,6 +80,28 @@ QString applyCapture(ParseState &state, const QString &file)
 {
     state.options.file = file;
     return setMode(state, CliMode::Capture);
+}
+
+QString applyGet(ParseState &state, const QString &name)
+{
+    state.options.command = name;
+    return setMode(state, CliMode::Get);
+}
+
+QString applyDirectory(ParseState &state, const QString &)
+{
+    return setMode(state, CliMode::Directory);
+}
+
+QString applyHost(ParseState &state, const QString &command)
+{
+    state.options.command = command;
+    return setMode(state, CliMode::Host);
+}
+
+QString applyFinish(ParseState &state, const QString &)
+{
+    return setMode(state, CliMode::Finish);
 }
 
 QString applyPort(ParseState &state, const QString &port)
@@ -109,6 +140,10 @@ const OptionSpec Options[] = {
     {"--send", nullptr, Takes::Value, applySend},
     {"--receive", nullptr, Takes::OptionalValue, applyReceive},
     {"--capture", nullptr, Takes::Value, applyCapture},
+    {"--get", nullptr, Takes::Value, applyGet},
+    {"--dir", nullptr, Takes::Nothing, applyDirectory},
+    {"--host", nullptr, Takes::Value, applyHost},
+    {"--finish", nullptr, Takes::Nothing, applyFinish},
     {"--port", nullptr, Takes::Value, applyPort},
     {"--baud", nullptr, Takes::Value, applyBaud},
     {"--scale", nullptr, Takes::Value, applyScale},
@@ -228,9 +263,12 @@ CliParse parseCommandLine(const QStringList &arguments)
         return failed(QStringLiteral("nothing to do: give --send, --receive or --capture"));
     const CliMode mode = *state.mode;
     const CliOptions &options = state.options;
+    // --get NAME OUT: the one argument of its own is where the object goes.
+    if (mode == CliMode::Get && positional.size() == 1)
+        state.options.file = positional.takeFirst();
     if (!positional.isEmpty())
         return failed(QStringLiteral("unexpected argument %1").arg(positional.first()));
-    if (options.file.isEmpty() && mode != CliMode::Receive)
+    if (options.file.isEmpty() && (mode == CliMode::Send || mode == CliMode::Capture))
         return failed(
             QStringLiteral("%1 needs a file name").arg(mode == CliMode::Send ? "--send" : "--capture"));
     if (state.scaleGiven && mode != CliMode::Capture)
@@ -249,6 +287,7 @@ QString usageText()
         "       tarvik --send FILE [--port DEV] [--baud N]\n"
         "       tarvik --receive [OUT] [--port DEV] [--baud N]\n"
         "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K]\n"
+        "       tarvik --get NAME [OUT] | --dir | --host CMD | --finish [--port DEV] [--baud N]\n"
         "       tarvik -h | --help | -V | --version\n"
         "       tarvik -- FILE...                 edit files whose names start with -\n"
         "\n"
@@ -258,6 +297,14 @@ QString usageText()
         "                  CR LF line ends, any other object is written as received\n"
         "  --capture OUT   wait for one screen print (PRLCD) and write it to OUT, a PNG\n"
         "                  picture for a name ending in .png, else a 131 x 64 BMP\n"
+        "  --get NAME [OUT] get the variable NAME from the calculator's Kermit server\n"
+        "                  (SERVER on the calculator) into OUT: a file, a folder to put\n"
+        "                  it in under its name, or - for standard output (default:\n"
+        "                  the file NAME.hp in the current folder), written as received\n"
+        "  --dir           list the calculator's current directory on standard output\n"
+        "  --host CMD      have the calculator evaluate CMD; its stack goes to standard\n"
+        "                  output\n"
+        "  --finish        end the calculator's server mode\n"
         "  --port DEV      a device such as /dev/ttyUSB0, or COM1 to COM4 as set in the\n"
         "                  settings file (default: the port chosen in Setup)\n"
         "  --baud N        1200, 2400, 4800 or 9600 (default: the speed chosen in Setup)\n"

@@ -122,8 +122,8 @@ void CalcClient::startNext()
         m_session.startGet(m_current.text);
         break;
     case Step::Kind::Send:
-        emit statusChanged(QStringLiteral("Sending %1...")
-                               .arg(QString::fromLatin1(m_current.files.value(0).name)));
+        emit statusChanged(
+            QStringLiteral("Sending %1...").arg(QString::fromLatin1(m_current.files.value(0).name)));
         m_session.startSend(m_current.files);
         break;
     case Step::Kind::Host:
@@ -164,6 +164,7 @@ void CalcClient::stepEnded()
     }
     switch (m_current.kind) {
     case Step::Kind::Directory:
+        emit rawListing(reply);
         emit listed(parseDirectoryReply(reply));
         break;
     case Step::Kind::Get: {
@@ -176,7 +177,8 @@ void CalcClient::stepEnded()
         }
         if (!any) {
             m_steps.clear();
-            stop(QStringLiteral("The calculator sent nothing for %1").arg(QString::fromLatin1(m_current.text)));
+            stop(QStringLiteral("The calculator sent nothing for %1")
+                     .arg(QString::fromLatin1(m_current.text)));
             return;
         }
         break;
@@ -207,13 +209,15 @@ void CalcClient::stop(const QString &failure)
     m_steps.clear();
     if (m_line.isOpen())
         static_cast<void>(m_line.CloseComPort());
-    setBusy(false);
+    // The failure is told before the client counts as idle, so that whoever
+    // waits for the end knows how it went.
     if (failure.isEmpty()) {
         emit statusChanged(QStringLiteral("Ready"));
     } else {
         emit statusChanged(failure);
         emit failed(failure);
     }
+    setBusy(false);
 }
 
 void CalcClient::setBusy(bool busy)

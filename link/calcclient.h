@@ -35,13 +35,13 @@ public:
     void setTickMilliseconds(int milliseconds) { m_tick.setInterval(milliseconds); }
 
     // Each command waits behind the ones before it.
-    void refresh();                             // the current directory's list
-    void get(const QByteArray &name);           // the variable's object
-    void send(const QList<KermitFile> &files);  // into the current directory, then the list
-    void host(const QByteArray &command);       // the calculator evaluates it; the stack comes back
-    void enter(const QByteArray &directory);    // into a sub-directory, then the list
-    void up();                                  // to the parent directory, then the list
-    void finish();                              // the calculator leaves its server mode
+    void refresh();                            // the current directory's list
+    void get(const QByteArray &name);          // the variable's object
+    void send(const QList<KermitFile> &files); // into the current directory, then the list
+    void host(const QByteArray &command);      // the calculator evaluates it; the stack comes back
+    void enter(const QByteArray &directory);   // into a sub-directory, then the list
+    void up();                                 // to the parent directory, then the list
+    void finish();                             // the calculator leaves its server mode
     // Stops the transaction under way (the calculator gets an error packet)
     // and forgets the commands waiting.
     void cancel();
@@ -50,6 +50,8 @@ public:
 
 signals:
     void listed(const CalcDirectory &directory);
+    // The directory reply as it came, just before listed.
+    void rawListing(const QByteArray &reply);
     void received(const KermitFile &file);
     void replied(const QByteArray &text); // a host command's answer, the stack as text
     void serverFinished();
@@ -89,7 +91,7 @@ private:
     Step m_current;
     bool m_running = false; // a transaction is under way
     bool m_busy = false;
-    int m_pause = 0; // ticks still to wait before the next transaction
+    int m_pause = 0;           // ticks still to wait before the next transaction
     QElapsedTimer m_sinceLast; // since the last transaction ended
     QList<KermitFile> m_arrived;
 };

@@ -76,8 +76,8 @@ QList<ModelLine> modelLines(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const CalcDirectory directory =
-        parseDirectoryReply(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const CalcDirectory directory = parseDirectoryReply(
+        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     const QList<ModelLine> lines = modelLines(data, size);
 
     qsizetype next = 0;

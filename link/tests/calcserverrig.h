@@ -40,8 +40,8 @@ public:
     // Starts the server once both links are there; true when it said ready.
     bool start()
     {
-        if (!QTest::qWaitFor([this] { return QFileInfo::exists(nearPath()) && QFileInfo::exists(farPath()); },
-                             10000))
+        if (!QTest::qWaitFor(
+                [this] { return QFileInfo::exists(nearPath()) && QFileInfo::exists(farPath()); }, 10000))
             return false;
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral(TARVIK_PYTHON),

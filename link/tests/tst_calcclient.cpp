@@ -137,7 +137,8 @@ void TestCalcClient::sendArrivesByteForByte()
         everyByte += char(i);
     Client c(rig.nearPath());
     QSignalSpy listed(&c.client, &CalcClient::listed);
-    c.client.send({KermitFile{"Ab\x8d", "%%HP: T(3)A(R)F(.);\r\n\"x\"\r\n"}, KermitFile{"RAW", everyByte}});
+    c.client.send(
+        {KermitFile{"Ab\x8d", "%%HP: T(3)A(R)F(.);\r\n\"x\"\r\n"}, KermitFile{"RAW", everyByte}});
     QVERIFY(c.waitIdle());
     QCOMPARE(rig.variable(QStringLiteral("Ab%8D")), QByteArray("%%HP: T(3)A(R)F(.);\r\n\"x\"\r\n"));
     QCOMPARE(rig.variable(QStringLiteral("RAW")), everyByte);
@@ -167,8 +168,9 @@ void TestCalcClient::entersSubDirectoryAndGoesUp()
     QCOMPARE(directoryPathText(directory), QByteArray("{ HOME }"));
     // Changing directories is no command of the user's: no reply to show.
     QCOMPARE(replied.size(), 0);
-    QCOMPARE(rig.log(), (QStringList{QStringLiteral("C WORK"), QStringLiteral("G D"),
-                                     QStringLiteral("C UPDIR"), QStringLiteral("G D")}));
+    QCOMPARE(rig.log(),
+             (QStringList{QStringLiteral("C WORK"), QStringLiteral("G D"), QStringLiteral("C UPDIR"),
+                          QStringLiteral("G D")}));
 }
 
 void TestCalcClient::hostCommandRepliesWithTheStack()

@@ -27,14 +27,16 @@ void TestCalcDirectory::pathLine_data()
                           << QByteArray("31412.5");
     QTest::newRow("sub-directory") << QByteArray("{ HOME DIR1 ABC } 1024") << true
                                    << QByteArray("HOME/DIR1/ABC") << QByteArray("1024");
-    QTest::newRow("no free memory") << QByteArray("{ HOME }") << true << QByteArray("HOME") << QByteArray();
+    QTest::newRow("no free memory")
+        << QByteArray("{ HOME }") << true << QByteArray("HOME") << QByteArray();
     QTest::newRow("calculator characters") << QByteArray("{ HOME \x8d\x85X }\t99") << true
                                            << QByteArray("HOME/\x8d\x85X") << QByteArray("99");
-    QTest::newRow("brace not closed") << QByteArray("{ HOME 31412") << false << QByteArray() << QByteArray();
-    QTest::newRow("not a figure after") << QByteArray("{ HOME } lots") << false << QByteArray()
-                                        << QByteArray();
-    QTest::newRow("a variable first") << QByteArray("A 10 Real Number 1234") << false << QByteArray()
-                                      << QByteArray();
+    QTest::newRow("brace not closed")
+        << QByteArray("{ HOME 31412") << false << QByteArray() << QByteArray();
+    QTest::newRow("not a figure after")
+        << QByteArray("{ HOME } lots") << false << QByteArray() << QByteArray();
+    QTest::newRow("a variable first")
+        << QByteArray("A 10 Real Number 1234") << false << QByteArray() << QByteArray();
 }
 
 void TestCalcDirectory::pathLine()
@@ -76,10 +78,10 @@ void TestCalcDirectory::variableLine_data()
         << QByteArray("Unit Of Measure") << QByteArray("123");
     QTest::newRow("no type") << QByteArray("A 10 1234") << QByteArray() << QByteArray() << QByteArray()
                              << QByteArray();
-    QTest::newRow("size not a figure") << QByteArray("A ten Program 1234") << QByteArray() << QByteArray()
-                                       << QByteArray() << QByteArray();
-    QTest::newRow("checksum in hex") << QByteArray("A 10 Program #1A2Bh") << QByteArray() << QByteArray()
-                                     << QByteArray() << QByteArray();
+    QTest::newRow("size not a figure") << QByteArray("A ten Program 1234") << QByteArray()
+                                       << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("checksum in hex") << QByteArray("A 10 Program #1A2Bh") << QByteArray()
+                                     << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("two points") << QByteArray("A 1.0.5 Program 1") << QByteArray() << QByteArray()
                                 << QByteArray() << QByteArray();
 }

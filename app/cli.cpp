@@ -15,6 +15,7 @@ struct ParseState
     CliOptions options;
     std::optional<CliMode> mode;
     bool scaleGiven = false;
+    bool timeoutGiven = false;
 };
 
 enum class Takes { Nothing, Value, OptionalValue };
@@ -134,6 +135,18 @@ QString applyScale(ParseState &state, const QString &scale)
     return QString();
 }
 
+QString applyTimeout(ParseState &state, const QString &seconds)
+{
+    bool isNumber = false;
+    state.options.timeoutSeconds = seconds.toInt(&isNumber);
+    if (!isNumber || state.options.timeoutSeconds < 0 || state.options.timeoutSeconds > MaxTimeoutSeconds)
+        return QStringLiteral("--timeout must be a whole number of seconds from 0 to %1, not %2")
+            .arg(MaxTimeoutSeconds)
+            .arg(seconds);
+    state.timeoutGiven = true;
+    return QString();
+}
+
 const OptionSpec Options[] = {
     {"--help", "-h", Takes::Nothing, applyHelp, true},
     {"--version", "-V", Takes::Nothing, applyVersion, true},
@@ -147,6 +160,7 @@ const OptionSpec Options[] = {
     {"--port", nullptr, Takes::Value, applyPort},
     {"--baud", nullptr, Takes::Value, applyBaud},
     {"--scale", nullptr, Takes::Value, applyScale},
+    {"--timeout", nullptr, Takes::Value, applyTimeout},
 };
 
 const OptionSpec *findOption(const QString &name)
@@ -271,6 +285,8 @@ CliParse parseCommandLine(const QStringList &arguments)
     if (options.file.isEmpty() && (mode == CliMode::Send || mode == CliMode::Capture))
         return failed(
             QStringLiteral("%1 needs a file name").arg(mode == CliMode::Send ? "--send" : "--capture"));
+    if (state.timeoutGiven && mode == CliMode::Send)
+        return failed(QStringLiteral("--timeout goes with --receive or --capture"));
     if (state.scaleGiven && mode != CliMode::Capture)
         return failed(QStringLiteral("--scale goes with --capture"));
     if (state.scaleGiven && options.scale != 1
@@ -285,8 +301,8 @@ QString usageText()
     return QStringLiteral(
         "Usage: tarvik [FILE...]                  edit files in the editor\n"
         "       tarvik --send FILE [--port DEV] [--baud N]\n"
-        "       tarvik --receive [OUT] [--port DEV] [--baud N]\n"
-        "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K]\n"
+        "       tarvik --receive [OUT] [--port DEV] [--baud N] [--timeout S]\n"
+        "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K] [--timeout S]\n"
         "       tarvik --get NAME [OUT] | --dir | --host CMD | --finish [--port DEV] [--baud N]\n"
         "       tarvik -h | --help | -V | --version\n"
         "       tarvik -- FILE...                 edit files whose names start with -\n"
@@ -309,6 +325,8 @@ QString usageText()
         "                  settings file (default: the port chosen in Setup)\n"
         "  --baud N        1200, 2400, 4800 or 9600 (default: the speed chosen in Setup)\n"
         "  --scale K       draw each calculator pixel as K x K pixels in a PNG (1 to 16)\n"
+        "  --timeout S     give up a receive or capture when the calculator has sent\n"
+        "                  nothing for S seconds (default 60; 0 waits for ever)\n"
         "  -h, --help      show this text\n"
         "  -V, --version   show the version and the licence\n"
         "\n"

@@ -15,6 +15,9 @@ inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 
 enum class CliMode { Send, Receive, Capture, Get, Directory, Host, Finish, Help, Version };
 
+inline constexpr int DefaultTimeoutSeconds = 60;
+inline constexpr int MaxTimeoutSeconds = 86400;
+
 struct CliOptions
 {
     CliMode mode = CliMode::Help;
@@ -32,6 +35,9 @@ struct CliOptions
     std::optional<quint8> baudRate;
     // Capture to PNG: each calculator pixel as scale x scale pixels.
     int scale = 1;
+    // Receive and capture give up when nothing has come from the calculator
+    // for this long, in seconds; 0 waits for ever.
+    int timeoutSeconds = DefaultTimeoutSeconds;
 };
 
 struct CliParse

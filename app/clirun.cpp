@@ -4,12 +4,15 @@
 #include "calculatorcodes.h"
 #include "capturepoll.h"
 #include "document.h"
+#include "linktexts.h"
+#include "platformtexts.h"
 #include "printdecoder.h"
 #include "privatefolder.h"
 #include "profile.h"
 #include "queuedstep.h"
 #include "programfolders.h"
 #include "receivedobject.h"
+#include "receiveview.h"
 #include "safefile.h"
 #include "screenimage.h"
 #include "sendview.h"
@@ -20,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -212,9 +216,9 @@ protected:
 };
 
 // --send: the file by the editor's reading rule, through the transfer file,
-// to the calculator with the editor's XModem sender; the send dialog's view
-// of its reports gives the texts.
-class CliRun::SendMode : public CliRun::Mode, private XModemLine, private SendControls
+// to the calculator with the editor's XModem sender, whose reports it turns
+// into progress lines and the last word.
+class CliRun::SendMode : public CliRun::Mode, private XModemLine, private XModemReport
 {
 public:
     using Mode::Mode;
@@ -244,7 +248,6 @@ protected:
         }
         const TransferImage image = readTransferImage(m_console.transferFolder);
         m_sender.setImage(image);
-        m_view.lineOpened();
         m_blocks = image.BlockCount;
         m_tick.setInterval(m_timing.tickMilliseconds);
         m_tick.setTimerType(Qt::PreciseTimer);
@@ -282,12 +285,11 @@ private:
         m_sender.releaseImage();
         DeleteTransferFile(m_console.transferFolder);
         if (outcome.result == TransferResult::Success) {
-            m_progress.say(m_statusText);
+            m_progress.say(SendView::endingText(outcome));
             finish(ExitSuccess);
             return;
         }
-        // The dialog's warning says why; a cancel has none but its status.
-        fail(m_warning.isEmpty() ? m_statusText : m_warning);
+        fail(SendView::endingText(outcome));
     }
 
     void writeBytes(const QByteArray &bytes) override
@@ -295,44 +297,26 @@ private:
         m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
     int readByte(char &byte) override { return m_port.ReadComm(&byte, 1); }
-    void setStatus(const QString &text) override
+    void transferStarted() override { m_tick.start(); }
+    void activity(XModemActivity activity) override
     {
-        m_statusText = text;
         // While blocks go out the bar shows them; the block-by-block status
         // would only flicker.
-        if (text == QLatin1String("Waiting for receiver...") && m_sender.blockNumber() == 0)
-            m_progress.show(text);
+        if (activity == XModemActivity::WaitingForReceiver && m_sender.blockNumber() == 0)
+            m_progress.show(LinkTexts::waitingForReceiver());
     }
-    void setSendEnabled(bool) override {}
-    void setAbortEnabled(bool) override {}
-    void setCloseEnabled(bool) override {}
-    void setTimerEnabled(bool enabled) override
+    void progress(quint32 blocks, qint64) override
     {
-        if (enabled)
-            m_tick.start();
-        else
-            m_tick.stop();
+        m_progress.bar(LinkTexts::sendingBlockOf(), blocks, m_blocks);
     }
-    void setGaugePosition(quint32 position) override
-    {
-        if (position > 0)
-            m_progress.bar(QStringLiteral("Sending block"), position, m_blocks);
-    }
-    void showWarning(const QString &text) override { m_warning = text; }
-    void showWarningThenResume(const QString &text) override
-    {
-        m_warning = text;
-        m_step.queue();
-    }
-    void beep(BeepKind) override {}
+    // The next step ends the transfer; its outcome says why.
+    void badResponse() override { m_step.queue(); }
+    void transferEnded(const TransferOutcome &) override { m_tick.stop(); }
 
-    SendView m_view{*this};
-    XModemSender m_sender{*this, m_view};
+    XModemSender m_sender{*this, *this};
     QTimer m_tick;
     QueuedStep m_step{&m_tick, [this] { runStep(); }};
     quint32 m_blocks = 0;
-    QString m_statusText;
-    QString m_warning;
     bool m_done = false;
 };
 
@@ -343,30 +327,58 @@ class CliRun::CaptureMode : public CliRun::Mode
 public:
     using Mode::Mode;
 
-    void interrupt() override { fail(QStringLiteral("Aborted")); }
+    void interrupt() override { fail(LinkTexts::aborted()); }
 
 protected:
     bool start() override
     {
         if (!outputWritable() || !openLine())
             return false;
-        m_progress.show(QStringLiteral("Waiting for the screen print..."));
+        m_progress.show(LinkTexts::waitingForScreenPrint());
         m_timer.setInterval(m_timing.pollMilliseconds);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { pollQueue(); });
         m_timer.start();
+        m_quiet.start();
         return true;
     }
 
     void lineLost() override
     {
         m_timer.stop();
-        fail(QStringLiteral("Serial line lost..."));
+        fail(LinkTexts::lineLost());
     }
 
 private:
     void pollQueue()
     {
         const int waiting = m_port.bytesWaiting();
+        if (waiting != m_lastWaiting) {
+            m_lastWaiting = waiting;
+            m_quiet.start();
+        }
+        // A print longer than a screen (PR1 of text, or two prints) never
+        // ends as one: its first screen is kept, and the run ends.
+        if (waiting > ScreenPrintBytes) {
+            m_timer.stop();
+            save(ScreenPrintBytes,
+                 QStringLiteral("the print is longer than one screen (%1 bytes and more); the picture "
+                                "holds its first %2")
+                     .arg(waiting)
+                     .arg(ScreenPrintBytes));
+            return;
+        }
+        if (m_options.timeoutSeconds > 0 && m_quiet.hasExpired(qint64(m_options.timeoutSeconds) * 1000)) {
+            m_timer.stop();
+            if (waiting == 0)
+                fail(LinkTexts::noSender());
+            else
+                save(waiting,
+                     QStringLiteral("the print stopped after %1 of %2 bytes; the picture holds "
+                                    "what came")
+                         .arg(waiting)
+                         .arg(ScreenPrintBytes));
+            return;
+        }
         switch (m_poll.poll(waiting)) {
         case CapturePoll::Result::Waiting:
             break;
@@ -375,14 +387,16 @@ private:
             break;
         case CapturePoll::Result::Complete:
             m_timer.stop();
-            save();
+            save(ScreenPrintBytes, QString());
             break;
         }
     }
-    void save()
+    // Writes the picture of the first `bytes` of the print (the rest of the
+    // screen blank); a problem, when given, is the run's failure after it.
+    void save(int printBytes, const QString &problem)
     {
         QByteArray stream(ScreenPrintBytes, '\0');
-        if (m_port.ReadComm(stream.data(), ScreenPrintBytes) != ScreenPrintBytes) {
+        if (m_port.ReadComm(stream.data(), printBytes) != printBytes) {
             fail(QStringLiteral("the screen print could not be read from the line"));
             return;
         }
@@ -391,15 +405,21 @@ private:
         const QByteArray bytes = format == PictureFormat::Png ? screenPrintPng(picture, m_options.scale)
                                                               : screenPrintBmp(picture);
         if (!replaceFileContents(m_options.file, bytes)) {
-            fail(QStringLiteral("Cannot create file %1").arg(m_options.file));
+            fail(PlatformTexts::cannotCreateFile(m_options.file));
             return;
         }
         m_progress.say(QStringLiteral("Screen print saved to %1").arg(m_options.file));
-        finish(ExitSuccess);
+        if (problem.isEmpty())
+            finish(ExitSuccess);
+        else
+            fail(problem);
     }
 
     CapturePoll m_poll;
     QTimer m_timer;
+    // Since the last change of the receive queue, or the start.
+    QElapsedTimer m_quiet;
+    int m_lastWaiting = 0;
 };
 
 // --receive: one object from the calculator with the editor's receiver; a
@@ -429,7 +449,20 @@ protected:
             runStep();
         });
         QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
-        m_progress.show(QStringLiteral("Waiting for sender..."));
+        m_progress.show(LinkTexts::waitingForSender());
+        if (m_options.timeoutSeconds > 0) {
+            // Once a block has come, the protocol's own time-out watches
+            // the line.
+            m_noSender.setSingleShot(true);
+            m_noSender.setInterval(m_options.timeoutSeconds * 1000);
+            QObject::connect(&m_noSender, &QTimer::timeout, &m_noSender, [this] {
+                if (m_receiver.running() && m_receiver.blockCount() == 0) {
+                    m_gaveUp = true;
+                    m_receiver.abort();
+                }
+            });
+            m_noSender.start();
+        }
         m_tick.start();
         m_receiver.start();
         return !m_finished;
@@ -456,17 +489,18 @@ private:
     int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
     void progress(quint32 blocks, qint64 bytes) override
     {
-        m_progress.show(QStringLiteral("Received block %1, %2 bytes so far").arg(blocks).arg(bytes));
+        m_progress.show(LinkTexts::receivedBlockSoFar(blocks, bytes));
     }
     void transferStarted() override {}
     void transferEnded(const TransferOutcome &) override
     {
         const XModemReceiveState state = m_receiver.state();
         m_tick.stop();
+        m_noSender.stop();
         if (state == XModemReceiveState::Received)
             deliver();
         else
-            fail(receiveFailureText(state));
+            fail(m_gaveUp ? LinkTexts::noSender() : ReceiveView::failureText(state));
     }
     void deliver()
     {
@@ -490,10 +524,10 @@ private:
             if (auto *file = qobject_cast<QFile *>(m_console.out))
                 file->flush();
         } else if (!replaceFileContents(m_options.file, bytes)) {
-            fail(QStringLiteral("Cannot create file %1").arg(m_options.file));
+            fail(PlatformTexts::cannotCreateFile(m_options.file));
             return;
         }
-        m_progress.say(QStringLiteral("Success - %1 cps").arg(cps));
+        m_progress.say(LinkTexts::success(cps));
         m_progress.say(QStringLiteral("Received %1").arg(what));
         finish(ExitSuccess);
     }
@@ -501,6 +535,9 @@ private:
     XModemReceiver m_receiver{*this, *this};
     QTimer m_tick;
     QueuedStep m_step{&m_tick, [this] { runStep(); }};
+    // Gives up when no block has come in the time the options allow.
+    QTimer m_noSender;
+    bool m_gaveUp = false;
 };
 
 // --get, --dir, --host and --finish: one command to the calculator's

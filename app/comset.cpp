@@ -23,6 +23,8 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -125,6 +127,8 @@ void TComSettingsForm::createControls()
     DefDirEdit->setObjectName(QStringLiteral("DefDirEdit"));
     DefDirEdit->setFont(arialFont(EditFontPx));
     DefDirEdit->setGeometry(120, 198, 113, 18);
+    DefDirEdit->setAccessibleName(QStringLiteral("Default directory"));
+    DefDirLabel->setBuddy(DefDirEdit);
 
     BrowseButton = new QToolButton(this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
@@ -148,6 +152,9 @@ void TComSettingsForm::createControls()
     DirectoryListBox1->setHeaderHidden(true);
     DirectoryListBox1->setGeometry(24, 144, 209, 89);
     DirectoryListBox1->hide();
+    // Scrolled by the user: the picker no longer follows the chosen folder.
+    connect(DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_followChosen = false; });
 
     // Cancel and OK answer Enter when focused; Shortcuts... leaves it to OK.
     DefShortCuts = makeButton(this, "DefShortCuts", QStringLiteral("Shortcuts..."),
@@ -297,6 +304,29 @@ void TComSettingsForm::openDirectories()
     DirectoryListBox1->setCurrentIndex(index);
     DirectoryListBox1->expand(index);
     DirectoryListBox1->scrollTo(index);
+    // The model reads each folder on the way in the background and sorts
+    // it later: rows added above push the chosen folder down out of sight.
+    // It is brought back into view after each change, until the user
+    // scrolls or moves on from it.
+    m_chosenDirectory = QPersistentModelIndex(index);
+    m_followChosen = true;
+    const auto follow = [this] {
+        if (!m_followPending) {
+            m_followPending = true;
+            QTimer::singleShot(0, this, &TComSettingsForm::showChosenDirectory);
+        }
+    };
+    connect(m_directories.get(), &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_directories.get(), &QAbstractItemModel::layoutChanged, this, follow);
+}
+
+void TComSettingsForm::showChosenDirectory()
+{
+    m_followPending = false;
+    if (!m_followChosen || !m_directories || !m_chosenDirectory.isValid()
+        || DirectoryListBox1->currentIndex() != m_chosenDirectory)
+        return;
+    DirectoryListBox1->scrollTo(m_chosenDirectory);
 }
 
 void TComSettingsForm::closeDirectories()

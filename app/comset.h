@@ -2,6 +2,7 @@
 #define TARVIK_COMSET_H
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <memory>
@@ -83,9 +84,14 @@ private:
     // so it lives only while the picker is open in a shown dialog.
     void openDirectories();
     void closeDirectories();
+    // Scrolls the picker to the folder it opened at, as the model reads.
+    void showChosenDirectory();
 
     std::unique_ptr<QFileSystemModel> m_directories;
     QString m_pickerPath; // where the picker opens, '/' separators
+    QPersistentModelIndex m_chosenDirectory;
+    bool m_followChosen = false;
+    bool m_followPending = false;
     UserDialogs &m_dialogs;
     TShortCuts &m_shortCuts;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 
 FrameMenuBar::FrameMenuBar(QWidget *parent) : QMenuBar(parent)
 {
@@ -34,6 +36,23 @@ void FrameMenuBar::focusOutEvent(QFocusEvent *event)
     if (QAction *active = activeAction(); active && !active->menu())
         setActiveAction(nullptr);
     m_returnFocus = nullptr;
+}
+
+void FrameMenuBar::paintEvent(QPaintEvent *event)
+{
+    QMenuBar::paintEvent(event);
+    // In keyboard menu mode (Alt, then the arrows) the bar has the keyboard
+    // and an item is highlighted with no menu open; a pointer over an item
+    // highlights nothing of this.
+    QAction *active = activeAction();
+    if (!active || !hasFocus() || QApplication::activePopupWidget())
+        return;
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, active);
+    option.rect = actionGeometry(active);
+    option.state |= QStyle::State_Selected | QStyle::State_Sunken;
+    QPainter painter(this);
+    style()->drawControl(QStyle::CE_MenuBarItem, &option, &painter, this);
 }
 
 void FrameMenuBar::giveKeyboardBack()

@@ -9,7 +9,9 @@
 // that item while the keyboard has gone back to the editor, so that the next
 // arrow moves the caret. This bar keeps the keyboard while one of its items
 // is highlighted that way, and gives it back to where it came from when the
-// highlight ends (Esc, Enter, a click elsewhere).
+// highlight ends (Esc, Enter, a click elsewhere). It draws the item
+// highlighted from the keyboard, which the style draws only while its menu
+// is open.
 class FrameMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void giveKeyboardBack();

@@ -252,11 +252,16 @@ void TMainForm::buildMenus()
     QAction *exit = addCommand(files, "Exit", QStringLiteral("E&xit"),
                                QStringLiteral("Exit the program"), &TMainForm::ExitClick);
 
+    // The palette's key: the keyboard to the palette and back.
+    auto *paletteKey = new QAction(this);
+    paletteKey->setObjectName(QStringLiteral("PaletteKeyboard"));
+    connect(paletteKey, &QAction::triggered, this, &TMainForm::PaletteKeyboardClick);
+
     // These keys work from every window of the program, before any control.
     const std::pair<QAction *, QKeySequence> keys[] = {
-        {open, QKeySequence(Qt::Key_F3)},           {save, QKeySequence(Qt::Key_F2)},
-        {send, QKeySequence(Qt::Key_F12)},          {receive, QKeySequence(Qt::Key_F11)},
-        {exit, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {paletteKey, QKeySequence(Qt::Key_F4)}, {open, QKeySequence(Qt::Key_F3)},
+        {save, QKeySequence(Qt::Key_F2)},       {send, QKeySequence(Qt::Key_F12)},
+        {receive, QKeySequence(Qt::Key_F11)},   {exit, QKeySequence(Qt::CTRL | Qt::Key_X)},
     };
     QList<QKeySequence> frameKeys;
     for (const auto &[action, key] : keys) {
@@ -287,7 +292,7 @@ void TMainForm::buildMenus()
                                      QStringLiteral(
                                          "The calculator's variables, through its Kermit server"),
                                      &TMainForm::Calculator1Click);
-    calculator->setShortcut(QKeySequence(Qt::Key_F4));
+    calculator->setShortcut(QKeySequence(Qt::Key_F10));
 
     QAction *setup = MainMenu->addAction(QStringLiteral("&Setup"));
     setup->setObjectName(QStringLiteral("Setup"));
@@ -409,6 +414,8 @@ QToolButton *TMainForm::addSpeedButton(const char *name, const QString &hint, in
     button->setAutoRaise(false);
     button->setToolTip(hint);
     button->setStatusTip(hint);
+    // A picture only: a screen reader says the hint.
+    button->setAccessibleName(hint);
     button->setFocusPolicy(Qt::NoFocus);
     // The button is the menu command's: it runs it and is enabled with it,
     // with a hint and a picture of its own.
@@ -748,6 +755,12 @@ void TMainForm::Calculator1Click()
     m_calculator->show();
     m_calculator->raise();
     m_calculator->activateWindow();
+}
+
+void TMainForm::PaletteKeyboardClick()
+{
+    m_paletteWaits = false;
+    m_forms.ShowChars->moveKeyboard(ShowCharacters1, m_forms.ComSettingsForm->charsOnTop());
 }
 
 void TMainForm::Settings1Click()

@@ -91,6 +91,8 @@ public:
     void CaptureHPprintoutClick();
     void ShowCharacters1Click();
     void Calculator1Click();
+    // F4: the keyboard to the character palette and back.
+    void PaletteKeyboardClick();
     void Settings1Click();
     void Tile1Click();
     void Cascade1Click();

@@ -9,10 +9,12 @@ class DocumentCommands;
 class TReceiveFromHP;
 class UserDialogs;
 
-// What to do with a received object: a string's text opens in a new editor
-// window ("New File", modified); anything else is described to the user and
-// offered for saving, byte for byte, in a file chosen in the save dialog
-// (starting in saveDirectory).
+// What to do with a received object: a string's text, or text in the
+// calculator's ASCII transfer form translated from it, opens in a new
+// editor window ("New File", modified; the status line tells of a
+// translation); anything else, and a text a window cannot hold faithfully,
+// is described to the user and offered for saving, byte for byte, in a file
+// chosen in the save dialog (starting in saveDirectory).
 void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
                         const QString &saveDirectory);
 

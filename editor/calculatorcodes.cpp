@@ -44,6 +44,42 @@ char16_t unicodeOf(int code)
     return char16_t(code);
 }
 
+} // namespace
+
+QChar calculatorCodeGlyph(quint8 code)
+{
+    if (code == 9 || code == 10 || code == 13)
+        return QChar(char16_t(PrivateUseBase + code));
+    return QChar(unicodeOf(code));
+}
+
+QString calculatorCharacterName(quint8 code)
+{
+    switch (code) {
+    case 9:
+        return QStringLiteral("tab");
+    case 10:
+        return QStringLiteral("line feed");
+    case 13:
+        return QStringLiteral("carriage return");
+    case 32:
+        return QStringLiteral("space");
+    case 160:
+        return QStringLiteral("no-break space");
+    case SoftHyphenCode:
+        return QStringLiteral("soft hyphen");
+    case XMacronCode:
+        return QString(QLatin1Char('x')) + QChar(CombiningMacron);
+    default:
+        break;
+    }
+    if (isBoxedControlCode(code))
+        return QStringLiteral("control code %1").arg(code);
+    return QString(QChar(unicodeOf(code)));
+}
+
+namespace {
+
 QHash<char16_t, quint8> buildReverse()
 {
     QHash<char16_t, quint8> reverse;

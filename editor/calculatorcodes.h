@@ -19,10 +19,21 @@
 
 QChar calculatorCodeToUnicode(quint8 code);
 
+// The character that shows a code standing alone, as the palette does: as
+// calculatorCodeToUnicode, but the tab and the line breaks, which text lays
+// out as space, give their boxes (U+E000 + code) too.
+QChar calculatorCodeGlyph(quint8 code);
+
 // The calculator code of a character, also for a few look-alikes that other
 // programs use (for example U+2220 for the angle sign); nothing when the
 // calculator has no such character.
 std::optional<quint8> unicodeToCalculatorCode(QChar ch);
+
+// What a code is called for a screen reader: the character itself where
+// Unicode has one that shows (A, the angle sign, x with a macron as x and
+// the combining macron), and words for the codes that show as a box or as
+// nothing ("control code 5", "tab", "space", "soft hyphen").
+QString calculatorCharacterName(quint8 code);
 
 // Calculator bytes as display text: CR LF becomes a line break ('\n').
 QString calculatorBytesToText(const QByteArray &bytes);

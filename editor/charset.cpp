@@ -8,9 +8,11 @@
 #include "userdialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QGlyphRun>
 #include <QMouseEvent>
@@ -173,7 +175,10 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     colours.setColor(QPalette::Text, Qt::black);
     StringGrid1->setPalette(colours);
     StringGrid1->setToolTip(Hint);
+    // The status line shows it too while the pointer is over the grid.
+    StringGrid1->setStatusTip(Hint);
     StringGrid1->viewport()->installEventFilter(this);
+    StringGrid1->installEventFilter(this);
     StringGrid1->setFocus();
 
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this] { StringGrid1DblClick(); });
@@ -199,9 +204,10 @@ void TShowChars::fillCells()
     for (int column = 0; column < StringGrid1->columnCount(); ++column) {
         for (int row = 0; row < StringGrid1->rowCount(); ++row) {
             const auto code = static_cast<quint8>(GridCells * row + column);
-            auto *cell = new QTableWidgetItem(QString(calculatorCodeToUnicode(code)));
+            auto *cell = new QTableWidgetItem(QString(calculatorCodeGlyph(code)));
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             cell->setTextAlignment(Qt::AlignCenter);
+            cell->setData(Qt::AccessibleTextRole, calculatorCharacterName(code));
             cell->setToolTip(Hint);
             StringGrid1->setItem(row, column, cell);
         }
@@ -269,6 +275,8 @@ void TShowChars::setVisible(bool visible)
 
 bool TShowChars::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress)
+        return gridKeyPress(*static_cast<QKeyEvent *>(event));
     if (watched == windowHandle() && event->type() == QEvent::Expose)
         markFromScreen();
     if (watched == StringGrid1->viewport()
@@ -316,6 +324,11 @@ void TShowChars::StringGrid1DblClick()
     const int column = StringGrid1->columnAt(LastMouseDown.x());
     if (row < 0 || column < 0)
         return;
+    insertCharacter(row, column);
+}
+
+void TShowChars::insertCharacter(int row, int column)
+{
     const QByteArray character(1, static_cast<char>(GridCells * row + column));
     if (m_shortCuts.isVisible()) {
         QLineEdit *box = m_shortCuts.shortCutText();
@@ -324,6 +337,57 @@ void TShowChars::StringGrid1DblClick()
     } else if (QWidget *editor = m_activeEditorText()) {
         InsertViaClipboard(editor, character);
         m_bringFrameToFront();
+    }
+}
+
+void TShowChars::moveKeyboard(QAction *ShowCharacters1, bool charsOnTop)
+{
+    if (isActiveWindow()) {
+        giveKeyboardBack();
+        return;
+    }
+    m_keyboardCameFrom = QApplication::activeWindow();
+    if (!ShowCharacters1->isChecked())
+        ShowCharacters1Click(ShowCharacters1, charsOnTop);
+    if (!StringGrid1->currentIndex().isValid())
+        StringGrid1->setCurrentCell(0, 0);
+    raise();
+    activateWindow();
+    StringGrid1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TShowChars::giveKeyboardBack()
+{
+    QPointer<QWidget> target = m_keyboardCameFrom;
+    m_keyboardCameFrom = nullptr;
+    if (target && target != this && target->isVisible()) {
+        target->raise();
+        target->activateWindow();
+    } else {
+        m_bringFrameToFront();
+    }
+}
+
+// Return and Space type the character of the current cell, as a click on
+// it does; Esc gives the keyboard back. The arrows move the cell.
+bool TShowChars::gridKeyPress(const QKeyEvent &event)
+{
+    if (event.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (const QModelIndex current = StringGrid1->currentIndex(); current.isValid()) {
+            checkFont();
+            insertCharacter(current.row(), current.column());
+        }
+        return true;
+    case Qt::Key_Escape:
+        giveKeyboardBack();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QTableWidget;
 class TShortCuts;
 class UserDialogs;
@@ -38,6 +39,12 @@ public:
     // command's check mark follows.
     void ShowCharacters1Click(QAction *ShowCharacters1, bool charsOnTop);
 
+    // The palette's key: moves the keyboard to the palette, shown first if
+    // it is hidden, and from the palette back to the window it came from.
+    // There the arrows choose a cell, and Return or Space types its
+    // character as a click does.
+    void moveKeyboard(QAction *ShowCharacters1, bool charsOnTop);
+
     PaletteStyle formStyle() const;
     void setFormStyle(PaletteStyle style);
 
@@ -61,6 +68,9 @@ private:
     void fillCells();
     void StringGrid1MouseDown(const QPoint &point);
     void StringGrid1DblClick();
+    void insertCharacter(int row, int column);
+    bool gridKeyPress(const QKeyEvent &event);
+    void giveKeyboardBack();
     void checkFont();
     void shortCutsShown();
     void shortCutsClosed();
@@ -73,6 +83,8 @@ private:
     std::function<void()> m_bringFrameToFront;
     // The Show Characters command, known from its first use.
     QPointer<QAction> m_command;
+    // The window the palette's key took the keyboard from.
+    QPointer<QWidget> m_keyboardCameFrom;
 };
 
 #endif

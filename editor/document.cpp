@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "platformtexts.h"
 #include "safefile.h"
 
 #include <QFile>
@@ -114,6 +115,6 @@ QByteArray asciiFileBytes(const QByteArray &text, const AsciiHeader &header, con
 Status writeDocument(const QString &fileName, const QByteArray &text)
 {
     if (!replaceFileContents(fileName, text))
-        return Status::failure(QStringLiteral("Cannot create file %1").arg(fileName));
+        return Status::failure(PlatformTexts::cannotCreateFile(fileName));
     return Status::ok();
 }

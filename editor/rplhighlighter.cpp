@@ -20,8 +20,9 @@ const QColor KindColours[] = {
 RplLineState stateBefore(const QTextBlock &block)
 {
     const QTextBlock previous = block.previous();
-    return previous.isValid() && previous.userState() == int(RplLineState::InString) ? RplLineState::InString
-                                                                                    : RplLineState::Normal;
+    return previous.isValid() && previous.userState() == int(RplLineState::InString)
+        ? RplLineState::InString
+        : RplLineState::Normal;
 }
 
 bool sameRanges(const QList<QTextLayout::FormatRange> &a, const QList<QTextLayout::FormatRange> &b)

@@ -1,6 +1,8 @@
 #include "capture.h"
 
 #include "gauge.h"
+#include "linktexts.h"
+#include "platformtexts.h"
 #include "printdecoder.h"
 #include "safefile.h"
 #include "screenimage.h"
@@ -21,8 +23,8 @@ constexpr int PollIntervalMs = 500;
 FileDialogRequest printSaveRequest()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("Save captured bitmap");
-    request.filter = QStringLiteral("BMP files|*.bmp|PNG files|*.png");
+    request.title = LinkTexts::saveCaptureTitle();
+    request.filter = LinkTexts::captureFilter();
     request.extensionFollowsFilter = true;
     request.defaultExtension = QStringLiteral("bmp");
     request.fileName = QStringLiteral("*.bmp");
@@ -54,7 +56,7 @@ TCapturePrinter::TCapturePrinter(SerialLine &port, UserDialogs &dialogs, QWidget
       m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("CapturePrinter"));
-    setWindowTitle(QStringLiteral("Capture HP Printer output"));
+    setWindowTitle(LinkTexts::captureTitle());
     // A dialog border with a caption and nothing else: no system menu, no
     // close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -64,7 +66,7 @@ TCapturePrinter::TCapturePrinter(SerialLine &port, UserDialogs &dialogs, QWidget
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(1, 1, ScreenWidthPixels, ScreenHeightPixels);
-    setHint(Image1, QStringLiteral("The captured output goes here"));
+    setHint(Image1, LinkTexts::captureImageHint());
 
     Panel2 = loweredPanel("Panel2", QRect(181, 16, 12, 66), this);
     Gauge1 = new Gauge(Qt::Vertical, Panel2);
@@ -73,20 +75,20 @@ TCapturePrinter::TCapturePrinter(SerialLine &port, UserDialogs &dialogs, QWidget
     Gauge1->setRange(0, ScreenPrintBytes);
     Gauge1->setValue(0);
 
-    SaveButton = new QPushButton(QStringLiteral("Save"), this);
+    SaveButton = new QPushButton(LinkTexts::save(), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setGeometry(16, 112, 96, 30);
     SaveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     SaveButton->setEnabled(false);
-    setHint(SaveButton, QStringLiteral("Save the captured output"));
+    setHint(SaveButton, LinkTexts::saveHint());
     connect(SaveButton, &QPushButton::clicked, this, &TCapturePrinter::SaveButtonClick);
 
     // Esc rejects the dialog as Cancel does.
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton = new QPushButton(LinkTexts::cancel(), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(120, 112, 96, 30);
     CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    setHint(CancelButton, QStringLiteral("Return to Tarvik"));
+    setHint(CancelButton, LinkTexts::cancelHint());
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     Timer1 = new QTimer(this);
@@ -174,7 +176,7 @@ void TCapturePrinter::SaveButtonClick()
         ? screenPrintPng(m_picture)
         : screenPrintBmp(m_picture);
     if (!replaceFileContents(*fileName, bytes))
-        showErrorBox(m_dialogs, QStringLiteral("Cannot create file %1").arg(*fileName), this);
+        showErrorBox(m_dialogs, PlatformTexts::cannotCreateFile(*fileName), this);
 }
 
 void TCapturePrinter::lineLost()
@@ -182,9 +184,5 @@ void TCapturePrinter::lineLost()
     Timer1->stop();
     m_poll.reset();
     hideGauge();
-    showPlainBox(m_dialogs,
-                 QStringLiteral("The serial line to the calculator was lost; the screen print "
-                                "being received is gone. Check the cable, then open this dialog "
-                                "again."),
-                 windowTitle());
+    showPlainBox(m_dialogs, LinkTexts::captureLineLost(), windowTitle());
 }

@@ -62,7 +62,7 @@ std::optional<KermitPacket> KermitFrame::verify(int checkType, bool stripParity)
             c = char(quint8(c) & 0x7f);
     }
     const int checkChars = checkLength(checkType);
-    if (chars.size() < 2 + checkChars || unchar(chars.at(0)) != chars.size() - 1)
+    if (chars.size() < 3 + checkChars || unchar(chars.at(0)) != chars.size() - 1)
         return std::nullopt;
     const qsizetype checked = chars.size() - checkChars;
     if (kermitCheck(QByteArrayView(chars).first(checked), checkType) != chars.sliced(checked))

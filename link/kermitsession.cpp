@@ -63,6 +63,7 @@ void KermitSession::begin(Role role)
 {
     reset();
     m_role = role;
+    m_report.transferStarted();
 }
 
 void KermitSession::startSend(const QList<KermitFile> &files)
@@ -654,7 +655,7 @@ void KermitSession::end(KermitState endState)
     m_reader.reset();
     if (endState != KermitState::Completed)
         m_incoming = KermitFile{};
-    m_report.ended(endState);
+    m_report.transferEnded(outcome());
 }
 
 int KermitSession::timeoutTicks() const

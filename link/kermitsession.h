@@ -4,6 +4,7 @@
 
 #include "kermitpacket.h"
 #include "transferoutcome.h"
+#include "transferreport.h"
 #include "xmodemframe.h"
 
 #include <QByteArray>
@@ -68,20 +69,17 @@ enum class KermitState : quint8 {
     LineLost,      // the line went away
 };
 
-// What the machine tells its dialog or command line.
-class KermitReport
+// What the machine tells its dialog or command line besides what every
+// machine on the line reports. Its progress counts packets exchanged and
+// the data bytes carried, all files together.
+class KermitReport : public TransferReport
 {
 public:
-    virtual ~KermitReport() = default;
     // A file's header was acknowledged (sending) or taken (receiving).
     virtual void fileStarted(const QByteArray &name) = 0;
-    // Packets exchanged so far and data bytes carried, all files together.
-    virtual void progress(quint32 packets, qint64 bytes) = 0;
     // A whole file arrived: its end-of-file packet came and did not say
     // discard. Partial files are never reported.
     virtual void fileReceived(const KermitFile &file) = 0;
-    // The transfer reached an end state.
-    virtual void ended(KermitState state) = 0;
 };
 
 class KermitSession

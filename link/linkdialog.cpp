@@ -1,5 +1,6 @@
 #include "linkdialog.h"
 
+#include "linktexts.h"
 #include "serialline.h"
 #include "statustext.h"
 #include "userdialogs.h"
@@ -18,7 +19,7 @@ LinkDialog::LinkDialog(SerialLine &port, UserDialogs &dialogs, QWidget *parent, 
 
 void LinkDialog::makeStatusLine(int clientWidth, QLabel *&caption, StatusText *&status)
 {
-    caption = new QLabel(QStringLiteral("Status: "), this);
+    caption = new QLabel(LinkTexts::statusCaption(), this);
     caption->setObjectName(QStringLiteral("Label1"));
     caption->move(16, 12);
     caption->adjustSize();

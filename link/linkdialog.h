@@ -36,8 +36,6 @@ protected:
     virtual void FormDeactivate() = 0;
     // True from the opening of the port until FormDeactivate.
     bool isActive() const { return m_active; }
-    SerialLine &port() const { return m_port; }
-    UserDialogs &dialogs() const { return m_dialogs; }
     // Closing is refused while close is disabled.
     void closeOnlyBy(QPushButton *close) { m_close = close; }
 

@@ -1,6 +1,7 @@
 #include "recvhp.h"
 
 #include "formbutton.h"
+#include "linktexts.h"
 #include "serialline.h"
 #include "statustext.h"
 #include "userdialogs.h"
@@ -25,7 +26,7 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
       m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("ReceiveFromHP"));
-    setWindowTitle(QStringLiteral("Receive file from HP"));
+    setWindowTitle(LinkTexts::receiveTitle());
     setFixedSize(ClientWidth, ClientHeight);
 
     makeStatusLine(ClientWidth, Label1, StatusLabel);
@@ -33,10 +34,10 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setGeometry(16, 42, ClientWidth - 32, Label1->height());
 
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", LinkTexts::abort(), buttonPlace(127), true,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", LinkTexts::close(), buttonPlace(239), true,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while blocks are coming in (Close is disabled then).
     closeOnlyBy(CloseButton);
@@ -46,7 +47,7 @@ TReceiveFromHP::TReceiveFromHP(SerialLine &port, UserDialogs &dialogs, QWidget *
     ReceiveTimer->setInterval(TickMilliseconds);
     ReceiveTimer->setTimerType(Qt::PreciseTimer);
 
-    showProgress(0, 0);
+    ProgressLabel->setText(LinkTexts::receivedSoFar(0, 0));
     connect(AbortButton, &QPushButton::clicked, this, &TReceiveFromHP::AbortButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &TReceiveFromHP::CloseButtonClick);
     connect(ReceiveTimer, &QTimer::timeout, this, &TReceiveFromHP::TimerProc);
@@ -84,11 +85,7 @@ void TReceiveFromHP::FormShow()
 {
     // Nothing of an earlier showing counts, also when the port fails now.
     m_receiver.reset();
-    StatusLabel->setText(QString());
-    showProgress(0, 0);
-    CloseButton->setDefault(false);
-    CloseButton->setEnabled(true);
-    AbortButton->setEnabled(false);
+    m_view.shown();
 }
 
 void TReceiveFromHP::FormActivate()
@@ -103,11 +100,7 @@ void TReceiveFromHP::FormActivate()
                 m_receiver.lineLost();
         },
         Qt::QueuedConnection);
-    // Until the first block comes, Close simply gives up listening.
-    StatusLabel->setText(QStringLiteral("Waiting for sender..."));
-    AbortButton->setEnabled(true);
-    holdPaint(true);
-    ReceiveTimer->start();
+    m_view.listening();
     m_receiver.start();
 }
 
@@ -116,8 +109,7 @@ void TReceiveFromHP::FormDeactivate()
     // Closed while still listening: the CANs tell a sender that may have
     // started meanwhile.
     m_receiver.abort();
-    ReceiveTimer->stop();
-    holdPaint(false);
+    setTimerEnabled(false);
     disconnect(m_bytesConnection);
     disconnect(m_lostConnection);
 }
@@ -127,19 +119,6 @@ void TReceiveFromHP::runStep()
     // A flood is read in slices, so the dialog stays responsive to Abort.
     if (isActive() && m_receiver.pollLine())
         m_step.queue();
-}
-
-void TReceiveFromHP::holdPaint(bool held)
-{
-    // While the timer runs, the texts that change with every block are
-    // painted on its tick only.
-    StatusLabel->setPaintHeld(held);
-    ProgressLabel->setPaintHeld(held);
-}
-
-void TReceiveFromHP::showProgress(quint32 blocks, qint64 bytes)
-{
-    ProgressLabel->setText(QStringLiteral("Blocks: %1    Bytes: %2").arg(blocks).arg(bytes));
 }
 
 void TReceiveFromHP::writeBytes(const QByteArray &bytes)
@@ -153,55 +132,52 @@ int TReceiveFromHP::readByte(char &byte)
     return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0;
 }
 
-void TReceiveFromHP::progress(quint32 blocks, qint64 bytes)
+void TReceiveFromHP::setStatus(const QString &text)
 {
-    if (blocks == 1)
-        CloseButton->setEnabled(false);
-    StatusLabel->setText(QStringLiteral("Receiving block %1").arg(blocks + 1));
-    showProgress(blocks, bytes);
+    StatusLabel->setText(text);
 }
 
-void TReceiveFromHP::transferEnded(const TransferOutcome &outcome)
+void TReceiveFromHP::setProgress(const QString &text)
 {
-    const XModemReceiveState state = m_receiver.state();
-    ReceiveTimer->stop();
-    AbortButton->setEnabled(false);
-    CloseButton->setEnabled(true);
-    QString status = QStringLiteral("Aborted");
-    QString warning;
-    switch (state) {
-    case XModemReceiveState::Received:
-        status = QStringLiteral("Success - %1 cps").arg(outcome.charactersPerSecond);
-        CloseButton->setDefault(true);
+    ProgressLabel->setText(text);
+}
+
+void TReceiveFromHP::setAbortEnabled(bool enabled)
+{
+    AbortButton->setEnabled(enabled);
+}
+
+void TReceiveFromHP::setCloseEnabled(bool enabled)
+{
+    CloseButton->setEnabled(enabled);
+}
+
+void TReceiveFromHP::setCloseDefault(bool isDefault)
+{
+    CloseButton->setDefault(isDefault);
+    if (isDefault)
         CloseButton->setFocus();
-        break;
-    case XModemReceiveState::Aborted:
-    case XModemReceiveState::SenderCancelled:
-        break;
-    case XModemReceiveState::TimedOut:
-        status = QString();
-        warning = receiveFailureText(state);
-        break;
-    case XModemReceiveState::LineLost:
-        status = QStringLiteral("Line lost");
-        warning = receiveFailureText(state);
-        break;
-    case XModemReceiveState::Incomplete:
-        status = QStringLiteral("Incomplete object");
-        warning = receiveFailureText(state);
-        break;
-    default:
-        warning = receiveFailureText(state);
-        break;
-    }
-    StatusLabel->setText(status);
-    holdPaint(false);
-    if (state == XModemReceiveState::Received) {
-        for (int i = 0; i < 3; ++i)
-            m_dialogs.beep(BeepKind::Plain);
-    } else if (!warning.isEmpty() && isActive()) {
-        if (state == XModemReceiveState::TimedOut)
-            m_dialogs.beep(BeepKind::Exclamation);
-        showWarningBox(m_dialogs, warning, this);
-    }
+}
+
+void TReceiveFromHP::setTimerEnabled(bool enabled)
+{
+    // While the timer runs, the texts that change with every block are
+    // painted on its tick only.
+    StatusLabel->setPaintHeld(enabled);
+    ProgressLabel->setPaintHeld(enabled);
+    if (enabled)
+        ReceiveTimer->start();
+    else
+        ReceiveTimer->stop();
+}
+
+void TReceiveFromHP::showWarning(const QString &text)
+{
+    if (isActive())
+        showWarningBox(m_dialogs, text, this);
+}
+
+void TReceiveFromHP::beep(BeepKind kind)
+{
+    m_dialogs.beep(kind);
 }

@@ -3,6 +3,7 @@
 
 #include "linkdialog.h"
 #include "queuedstep.h"
+#include "receiveview.h"
 #include "xmodemreceiver.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class UserDialogs;
 // that the user opens it and then starts XSEND on the calculator. A step
 // runs when bytes arrive and at every tick, so the dialog sleeps while it
 // waits for the calculator.
-class TReceiveFromHP : public LinkDialog, private XModemLine, private TransferReport
+class TReceiveFromHP : public LinkDialog, private XModemLine, private ReceiveControls
 {
     Q_OBJECT
 public:
@@ -50,18 +51,23 @@ private:
     void FormActivate() override;
     void FormDeactivate() override;
     void runStep();
-    void showProgress(quint32 blocks, qint64 bytes);
-    void holdPaint(bool held);
 
     void writeBytes(const QByteArray &bytes) override;
     int readByte(char &byte) override;
-    void progress(quint32 blocks, qint64 bytes) override;
-    void transferStarted() override {}
-    void transferEnded(const TransferOutcome &outcome) override;
+    void setStatus(const QString &text) override;
+    void setProgress(const QString &text) override;
+    void setAbortEnabled(bool enabled) override;
+    void setCloseEnabled(bool enabled) override;
+    void setCloseDefault(bool isDefault) override;
+    void setTimerEnabled(bool enabled) override;
+    void showWarning(const QString &text) override;
+    void beep(BeepKind kind) override;
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;
-    XModemReceiver m_receiver{*this, *this};
+    // The view reads the receiver's end state; the receiver reports to it.
+    ReceiveView m_view{*this, m_receiver};
+    XModemReceiver m_receiver{*this, m_view};
     QueuedStep m_step{this, [this] { runStep(); }};
     QMetaObject::Connection m_bytesConnection;
     QMetaObject::Connection m_lostConnection;

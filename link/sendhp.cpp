@@ -2,6 +2,7 @@
 
 #include "formbutton.h"
 #include "gauge.h"
+#include "linktexts.h"
 #include "serialline.h"
 #include "statustext.h"
 #include "transferimage.h"
@@ -28,10 +29,10 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &tran
       m_transferFolder(transferFolder)
 {
     setObjectName(QStringLiteral("SendToHP"));
-    setWindowTitle(QStringLiteral("Send file to HP"));
+    setWindowTitle(LinkTexts::sendTitle());
     setFixedSize(ClientWidth, ClientHeight);
 
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("Close"), buttonPlace(239), false,
+    CloseButton = makeButton(this, "CloseButton", LinkTexts::close(), buttonPlace(239), true,
                              QStyle::SP_DialogCloseButton);
     // Closing is refused while a transfer runs (Close is disabled then).
     closeOnlyBy(CloseButton);
@@ -39,9 +40,9 @@ TSendToHP::TSendToHP(SerialLine &port, UserDialogs &dialogs, const QString &tran
     BaudRateTimer->setObjectName(QStringLiteral("BaudRateTimer"));
     BaudRateTimer->setInterval(TickMilliseconds);
     BaudRateTimer->setTimerType(Qt::PreciseTimer);
-    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"), buttonPlace(16), false,
+    SendButton = makeButton(this, "SendButton", LinkTexts::send(), buttonPlace(16), true,
                             QStyle::SP_ArrowRight);
-    AbortButton = makeButton(this, "AbortButton", QStringLiteral("Abort"), buttonPlace(127), false,
+    AbortButton = makeButton(this, "AbortButton", LinkTexts::abort(), buttonPlace(127), true,
                              QStyle::SP_BrowserStop);
     AbortButton->setEnabled(false);
 
@@ -85,6 +86,12 @@ void TSendToHP::TimerProc()
     m_sender.tick();
     runSteps();
     presentProgress();
+}
+
+void TSendToHP::FormShow()
+{
+    // Nothing of an earlier showing counts, also when the port fails now.
+    m_sender.reset();
 }
 
 void TSendToHP::FormActivate()

@@ -56,6 +56,7 @@ public slots:
     bool IdleProc();
 
 private:
+    void FormShow() override;
     void FormActivate() override;
     void FormDeactivate() override;
     void runSteps();

@@ -1,13 +1,17 @@
 #include "sendview.h"
 
+#include "linktexts.h"
+
 void SendView::lineOpened()
 {
     m_lineLost = false;
+    m_succeeded = false;
     m_controls.setSendEnabled(true);
 }
 
 void SendView::transferStarted()
 {
+    m_succeeded = false;
     m_controls.setAbortEnabled(true);
     m_controls.setCloseEnabled(false);
     m_controls.setSendEnabled(false);
@@ -18,13 +22,13 @@ void SendView::activity(XModemActivity activity)
 {
     switch (activity) {
     case XModemActivity::WaitingForReceiver:
-        m_controls.setStatus(QStringLiteral("Waiting for receiver..."));
+        m_controls.setStatus(LinkTexts::waitingForReceiver());
         break;
     case XModemActivity::SendingBlock:
-        m_controls.setStatus(QStringLiteral("Sending Block"));
+        m_controls.setStatus(LinkTexts::sendingBlock());
         break;
     case XModemActivity::SendingEot:
-        m_controls.setStatus(QStringLiteral("Sending EOT..."));
+        m_controls.setStatus(LinkTexts::sendingEot());
         break;
     }
 }
@@ -37,15 +41,15 @@ void SendView::progress(quint32 blocks, qint64)
 void SendView::badResponse()
 {
     // The buttons keep their transfer settings until the abort that follows.
-    m_controls.showWarningThenResume(QStringLiteral("Bad response received..."));
+    m_controls.showWarningThenResume(LinkTexts::badResponse());
 }
 
 void SendView::transferEnded(const TransferOutcome &outcome)
 {
     switch (outcome.result) {
     case TransferResult::Success:
-        m_controls.setStatus(QStringLiteral("Success - ") + QString::number(outcome.charactersPerSecond)
-                             + QStringLiteral(" cps"));
+        m_succeeded = true;
+        m_controls.setStatus(LinkTexts::success(outcome.charactersPerSecond));
         for (int i = 0; i < 3; ++i)
             m_controls.beep(BeepKind::Plain);
         showEnded();
@@ -53,20 +57,20 @@ void SendView::transferEnded(const TransferOutcome &outcome)
     case TransferResult::TimedOut:
         m_controls.setStatus(QString());
         m_controls.beep(BeepKind::Exclamation);
-        m_controls.showWarning(QStringLiteral("TimeOut waiting for receiver..."));
+        m_controls.showWarning(LinkTexts::receiverTimedOut());
         showEnded();
         break;
     case TransferResult::Aborted:
     case TransferResult::BadResponse:
     case TransferResult::TooLarge:
         showEnded();
-        m_controls.setStatus(QStringLiteral("Aborted"));
+        m_controls.setStatus(LinkTexts::aborted());
         break;
     case TransferResult::LineLost:
         m_lineLost = true;
         showEnded();
-        m_controls.setStatus(QStringLiteral("Line lost"));
-        m_controls.showWarning(QStringLiteral("Serial line lost..."));
+        m_controls.setStatus(LinkTexts::lineLostStatus());
+        m_controls.showWarning(LinkTexts::lineLost());
         break;
     }
 }
@@ -75,7 +79,8 @@ void SendView::lineLostWhileIdle()
 {
     m_lineLost = true;
     showEnded();
-    m_controls.setStatus(QStringLiteral("Line lost"));
+    if (!m_succeeded)
+        m_controls.setStatus(LinkTexts::lineLostStatus());
 }
 
 void SendView::showEnded()
@@ -87,4 +92,22 @@ void SendView::showEnded()
     m_controls.setSendEnabled(!m_lineLost);
     m_controls.setCloseEnabled(true);
     m_controls.setTimerEnabled(false);
+}
+
+QString SendView::endingText(const TransferOutcome &outcome)
+{
+    switch (outcome.result) {
+    case TransferResult::Success:
+        return LinkTexts::success(outcome.charactersPerSecond);
+    case TransferResult::TimedOut:
+        return LinkTexts::receiverTimedOut();
+    case TransferResult::BadResponse:
+        return LinkTexts::badResponse();
+    case TransferResult::LineLost:
+        return LinkTexts::lineLost();
+    case TransferResult::Aborted:
+    case TransferResult::TooLarge:
+        break;
+    }
+    return LinkTexts::aborted();
 }

@@ -44,14 +44,20 @@ public:
     void transferEnded(const TransferOutcome &outcome) override;
 
     // The line went away while no transfer ran: Send stays off until the
-    // line is opened again.
+    // line is opened again. The result of a transfer that succeeded stays
+    // on show: a far end that hangs up once it has everything is no news.
     void lineLostWhileIdle();
+
+    // How a send ended, in one line: the box's text where the dialog shows
+    // one, else its status (the command line's last word).
+    static QString endingText(const TransferOutcome &outcome);
 
 private:
     void showEnded();
 
     SendControls &m_controls;
     bool m_lineLost = false;
+    bool m_succeeded = false; // the last transfer of this showing succeeded
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "transferimage.h"
 
+#include "linktexts.h"
+#include "platformtexts.h"
 #include "privatefolder.h"
 #include "safefile.h"
 
@@ -21,9 +23,7 @@ Status checkTransferText(const QByteArray &fileBytes)
 {
     const qint64 length = textLength(fileBytes);
     if (length > MaxTransferTextBytes)
-        return Status::failure(QStringLiteral("Text too long to send: %1 characters, at most %2")
-                                   .arg(length)
-                                   .arg(MaxTransferTextBytes));
+        return Status::failure(LinkTexts::textTooLong(length, MaxTransferTextBytes));
     return Status::ok();
 }
 
@@ -69,7 +69,7 @@ Status WriteTransferFile(const QString &folder, const QByteArray &text)
     // the creation fail.
     removeOwnLeftover(path);
     if (!createFreshFile(path, text))
-        return Status::failure(QStringLiteral("Cannot create file %1").arg(path));
+        return Status::failure(PlatformTexts::cannotCreateFile(path));
     return Status::ok();
 }
 

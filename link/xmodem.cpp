@@ -28,6 +28,15 @@ bool XModemSender::awaitingLine() const
         || m_state == XModemState::ssWaitEotAck;
 }
 
+void XModemSender::reset()
+{
+    m_state = XModemState::ssIdle;
+    BlockNumber = 0;
+    WaitTicks = 0;
+    ElapsedTicks = 0;
+    m_outcome.reset();
+}
+
 void XModemSender::start()
 {
     m_report.transferStarted();

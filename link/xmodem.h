@@ -64,6 +64,8 @@ public:
     void setImage(const TransferImage &image);
     void releaseImage();
 
+    // Forgets any earlier transfer: idle, no outcome; the image stays.
+    void reset();
     // Starts a transfer of the image (Send): the receiver's NAK is awaited.
     void start();
     // Bytes from the receiver, in the order they came; each moves the

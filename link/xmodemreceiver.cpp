@@ -290,23 +290,3 @@ void XModemReceiver::end(XModemReceiveState endState)
         m_data.clear();
     m_report.transferEnded(outcome());
 }
-
-QString receiveFailureText(XModemReceiveState state)
-{
-    switch (state) {
-    case XModemReceiveState::TimedOut:
-        return QStringLiteral("TimeOut waiting for sender...");
-    case XModemReceiveState::OutOfSequence:
-        return QStringLiteral("Block out of sequence...");
-    case XModemReceiveState::TooManyErrors:
-        return QStringLiteral("Too many bad blocks...");
-    case XModemReceiveState::TooLarge:
-        return QStringLiteral("The object is larger than 1 MB; nothing was kept...");
-    case XModemReceiveState::Incomplete:
-        return QStringLiteral("The object arrived incomplete: its length is more than came...");
-    case XModemReceiveState::LineLost:
-        return QStringLiteral("Serial line lost...");
-    default:
-        return QStringLiteral("Aborted");
-    }
-}

@@ -106,9 +106,4 @@ private:
     bool m_canPending = false;  // one CAN came; a second one ends the transfer
 };
 
-// What a transfer that ended in state says went wrong, as the receive dialog's
-// warning box and the command line word it; "Aborted" for a cancel by either
-// side and for a state that is no failure.
-QString receiveFailureText(XModemReceiveState state);
-
 #endif

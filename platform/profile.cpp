@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "platformtexts.h"
 #include "safefile.h"
 
 #include <QStringDecoder>
@@ -209,7 +210,7 @@ Status ProfileFile::save(const QList<QByteArray> &lines)
         break;
     }
     }
-    const QString unable = QStringLiteral("Unable to write to %1").arg(m_path);
+    const QString unable = PlatformTexts::unableToWrite(m_path);
     if (!m_refusal.isEmpty())
         return Status::failure(unable + QStringLiteral(": ") + m_refusal);
     const Status written = replaceOwnFile(m_path, content);

@@ -1,5 +1,6 @@
 #include "qtuserdialogs.h"
 
+#include "platformtexts.h"
 #include "toolwindow.h"
 
 #include <QApplication>
@@ -123,15 +124,15 @@ BoxAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
     QPushButton *cancel = nullptr;
     switch (request.buttons) {
     case BoxButtons::Ok:
-        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        ok = box.addButton(PlatformTexts::ok(), QMessageBox::AcceptRole);
         box.setEscapeButton(ok);
         break;
     case BoxButtons::YesNoCancel:
-        cancel = box.addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
+        cancel = box.addButton(PlatformTexts::cancel(), QMessageBox::RejectRole);
         Q_FALLTHROUGH();
     case BoxButtons::YesNo:
-        yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        yes = box.addButton(PlatformTexts::yes(), QMessageBox::YesRole);
+        no = box.addButton(PlatformTexts::no(), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(cancel ? cancel : no);
         break;

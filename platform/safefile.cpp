@@ -1,5 +1,7 @@
 #include "safefile.h"
 
+#include "platformtexts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -283,7 +285,7 @@ bool createFreshFile(const QString &path, const QByteArray &contents)
 
 Status checkOutputFile(const QString &path)
 {
-    const QString cannot = QStringLiteral("Cannot create file %1").arg(path);
+    const QString cannot = PlatformTexts::cannotCreateFile(path);
     const QByteArray native = nativeFileName(path);
     struct stat status
     {

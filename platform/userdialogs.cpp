@@ -1,5 +1,7 @@
 #include "userdialogs.h"
 
+#include "platformtexts.h"
+
 std::optional<FileChoice> UserDialogs::saveFileChoice(const FileDialogRequest &request)
 {
     const std::optional<QString> fileName = saveFileName(request);
@@ -25,19 +27,19 @@ void showErrorBox(UserDialogs &dialogs, const QString &errorText, QWidget *owner
 BoxAnswer askYesNoCancel(UserDialogs &dialogs, const QString &question, QWidget *owner)
 {
     return dialogs.messageBox(
-        {QStringLiteral("Confirm"), question, BoxIcon::Question, BoxButtons::YesNoCancel, owner});
+        {PlatformTexts::confirm(), question, BoxIcon::Question, BoxButtons::YesNoCancel, owner});
 }
 
 bool askYesNo(UserDialogs &dialogs, const QString &question, QWidget *owner)
 {
     return dialogs.messageBox(
-               {QStringLiteral("Confirm"), question, BoxIcon::Question, BoxButtons::YesNo, owner})
+               {PlatformTexts::confirm(), question, BoxIcon::Question, BoxButtons::YesNo, owner})
         == BoxAnswer::Yes;
 }
 
 void showWarningBox(UserDialogs &dialogs, const QString &text, QWidget *owner)
 {
-    dialogs.messageBox({QStringLiteral("Warning"), text, BoxIcon::Warning, BoxButtons::Ok, owner});
+    dialogs.messageBox({PlatformTexts::warning(), text, BoxIcon::Warning, BoxButtons::Ok, owner});
 }
 
 void showPlainBox(UserDialogs &dialogs, const QString &text, const QString &caption)

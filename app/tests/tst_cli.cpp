@@ -13,6 +13,8 @@ private slots:
     void wantsCommandLine();
     void parses_data();
     void parses();
+    void timeouts_data();
+    void timeouts();
     void refuses_data();
     void refuses();
     void versionNamesTheLicence();
@@ -124,6 +126,24 @@ void TestCli::parses()
     QCOMPARE(parse.options->scale, scale);
 }
 
+void TestCli::timeouts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("default") << QStringList{"--receive"} << 60;
+    QTest::newRow("given") << QStringList{"--receive", "--timeout", "5"} << 5;
+    QTest::newRow("none") << QStringList{"--capture", "s.bmp", "--timeout=0"} << 0;
+}
+
+void TestCli::timeouts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, seconds);
+    const CliParse parse = parseCommandLine(arguments);
+    QVERIFY2(parse.options, qPrintable(parse.error));
+    QCOMPARE(parse.options->timeoutSeconds, seconds);
+}
+
 void TestCli::refuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -163,6 +183,14 @@ void TestCli::refuses_data()
     QTest::newRow("scale for a BMP")
         << QStringList{"--capture", "s.bmp", "--scale", "2"}
         << "--scale needs a PNG picture: the BMP is always 131 x 64 pixels";
+    QTest::newRow("timeout not a number") << QStringList{"--receive", "--timeout", "soon"}
+                                          << "--timeout must be a whole number of seconds from 0 to "
+                                             "86400, not soon";
+    QTest::newRow("timeout negative") << QStringList{"--capture", "s.bmp", "--timeout=-1"}
+                                      << "--timeout must be a whole number of seconds from 0 to "
+                                         "86400, not -1";
+    QTest::newRow("timeout for a send") << QStringList{"--send", "p.hp", "--timeout", "5"}
+                                        << "--timeout goes with --receive or --capture";
     QTest::newRow("scale without capture")
         << QStringList{"--send", "p.hp", "--scale", "2"} << "--scale goes with --capture";
     QTest::newRow("help with a value") << QStringList{"--help=all"} << "--help takes no value";

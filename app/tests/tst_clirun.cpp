@@ -99,6 +99,10 @@ private slots:
     void receiveFailures_data();
     void receiveFailures();
     void receiveStrayEot();
+    void silentLineGivesUp_data();
+    void silentLineGivesUp();
+    void printNotOneScreen_data();
+    void printNotOneScreen();
     void captureWritesPicture_data();
     void captureWritesPicture();
     void captureFailures_data();
@@ -553,6 +557,68 @@ void TestCliRun::outputRefusedBeforeTheLineOpens()
     QCOMPARE(opened.count(), 0);
     if (what == QLatin1String("read-only"))
         QCOMPARE(readTestFile(rig.options.file), QByteArray("old"));
+}
+
+void TestCliRun::silentLineGivesUp_data()
+{
+    QTest::addColumn<CliMode>("mode");
+    QTest::newRow("receive") << CliMode::Receive;
+    QTest::newRow("capture") << CliMode::Capture;
+}
+
+void TestCliRun::silentLineGivesUp()
+{
+    QFETCH(CliMode, mode);
+    CliRig rig(mode, QString());
+    rig.options.file = rig.path(QStringLiteral("out.bmp"));
+    rig.options.timeoutSeconds = 1;
+    QByteArray received;
+    connect(&rig.pty, &PtyPair::received, this, [&] { received += rig.pty.takeReceived(); });
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(), QStringLiteral("tarvik: No sender"));
+    QVERIFY(!QFile::exists(rig.options.file));
+    // A sender that started just then hears that the receive is off.
+    if (mode == CliMode::Receive)
+        QTRY_VERIFY(received.endsWith("\x18\x18"));
+}
+
+void TestCliRun::printNotOneScreen_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("longer than a screen")
+        << 1300
+        << "tarvik: the print is longer than one screen (1300 bytes and more); the picture holds its "
+           "first 1080";
+    QTest::newRow("stops short") << 700
+                                 << "tarvik: the print stopped after 700 of 1080 bytes; the picture "
+                                    "holds what came";
+}
+
+void TestCliRun::printNotOneScreen()
+{
+    // The picture as far as the print came, a message, and no wait.
+    QFETCH(int, bytes);
+    QFETCH(QString, message);
+    CliRig rig(CliMode::Capture, QString());
+    rig.options.file = rig.path(QStringLiteral("screen.bmp"));
+    rig.options.timeoutSeconds = 1;
+    const QByteArray stream = (printStream() + printStream()).left(bytes);
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    connect(&run, &CliRun::lineOpened, this, [&] { rig.pty.write(stream); });
+    QCOMPARE(run.exec(), ExitFailure);
+    QCOMPARE(rig.lastErrLine(), message);
+    const QImage picture = QImage::fromData(readTestFile(rig.options.file));
+    QCOMPARE(picture.size(), QSize(ScreenWidthPixels, ScreenHeightPixels));
+    QByteArray screen = stream.left(ScreenPrintBytes);
+    screen.resize(ScreenPrintBytes, '\0');
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) == qRgb(0, 0, 0)) != shownBlack(screen, x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)

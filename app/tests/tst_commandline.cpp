@@ -82,9 +82,9 @@ struct Program
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         // Should it take itself for installed, nothing reaches the real home.
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
         QObject::connect(&process, &QProcess::readyReadStandardError, &process,
@@ -161,6 +161,7 @@ private slots:
     void overSocatBridge();
     void portRefusals_data();
     void portRefusals();
+    void silentLineEndsInItsTime();
 };
 
 void TestCommandLine::statusAndText_data()
@@ -534,7 +535,7 @@ void TestCommandLine::portRefusals()
     QProcess holder;
     QString expected;
     QStringList command{program.executable, QStringLiteral("--receive"), QStringLiteral("--port"),
-                        pty.slavePath()};
+                        pty.slavePath(),    QStringLiteral("--timeout"), QStringLiteral("5")};
     if (what == QLatin1String("held")) {
         holder.setStandardInputFile(pty.slavePath());
         holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
@@ -569,6 +570,21 @@ void TestCommandLine::portRefusals()
         holder.kill();
         holder.waitForFinished();
     }
+}
+
+void TestCommandLine::silentLineEndsInItsTime()
+{
+    Program program;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(program.run({QStringLiteral("--receive"), QStringLiteral("--port"), pty.slavePath(),
+                         QStringLiteral("--timeout"), QStringLiteral("1")},
+                        pty));
+    QVERIFY(program.finish());
+    QCOMPARE(program.process.exitCode(), 1);
+    QVERIFY2(program.errText().endsWith(QLatin1String("tarvik: No sender\n")),
+             qPrintable(program.errText()));
+    QVERIFY(program.process.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

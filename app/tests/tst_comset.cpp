@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "shrtcuts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,12 +23,14 @@
 #include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -60,6 +63,8 @@ private slots:
     void defaultDirectoryIsReloadedOnEveryShowing();
     void defaultDirectoryIsKeptUpTo255Characters();
     void browseTogglesThePicker();
+    void pickerShowsTheChosenDirectory();
+    void defaultDirectoryFieldHasAnAccessibleName();
     void foldersAreReadAndWatchedOnlyWhileThePickerIsShown();
     void missingDirectoryChangesNothing();
     void pickerStaysOpenAfterClosingFromTheWindow();
@@ -483,6 +488,55 @@ void TestComSet::browseTogglesThePicker()
     });
     QVERIFY(escapeLeftItOpen);
     QCOMPARE(m_form->DefaultDir, QString());
+}
+
+// The chosen folder is in view once the model has read every folder on
+// the way to it, each of which adds rows above it.
+void TestComSet::pickerShowsTheChosenDirectory()
+{
+    QDir dir(m_dir->path());
+    for (const char *name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        QVERIFY(dir.mkdir(QLatin1String(name)));
+    QVERIFY(dir.mkpath(QStringLiteral("h/deep/deeper")));
+    const QString chosen = dir.filePath(QStringLiteral("h/deep/deeper"));
+    auto *picker = control<QTreeView>("DirectoryListBox1");
+    runCycle([&] {
+        m_form->DefDirEdit->setText(chosen);
+        QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
+        auto *model = qobject_cast<QFileSystemModel *>(picker->model());
+        QVERIFY(model);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        QStringList folders;
+        for (QDir up(chosen); up.cdUp();) {
+            folders << up.absolutePath();
+            if (up.isRoot())
+                break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(folders.cbegin(), folders.cend(),
+                                             [&loaded](const QString &folder) {
+                                                 return std::any_of(loaded.cbegin(), loaded.cend(),
+                                                                    [&folder](const QList<QVariant> &args) {
+                                                                        return args.at(0).toString()
+                                                                            == folder;
+                                                                    });
+                                             }),
+                                 20000);
+        QCOMPARE(model->filePath(picker->currentIndex()), chosen);
+        QTRY_VERIFY2(
+            picker->viewport()->rect().contains(picker->visualRect(picker->currentIndex()).center()),
+            qPrintable(QStringLiteral("row at %1").arg(picker->visualRect(picker->currentIndex()).top())));
+        QTest::mouseClick(m_form->BrowseButton, Qt::LeftButton);
+        QTest::mouseClick(m_form->ComCancel, Qt::LeftButton);
+    });
+}
+
+// A screen reader names the field, as the label beside it does.
+void TestComSet::defaultDirectoryFieldHasAnAccessibleName()
+{
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(
+        control<QLineEdit>("DefDirEdit"));
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Default directory"));
 }
 
 namespace {

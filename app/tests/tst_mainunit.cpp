@@ -18,6 +18,7 @@
 #include "startup.h"
 #include "testfiles.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -125,6 +126,21 @@ private:
 
 private slots:
     void init() { QGuiApplication::clipboard()->setText(QStringLiteral("clip")); }
+
+    // Screen readers name the speed bar's buttons, pictures only, by their hints.
+    void speedButtonsHaveAccessibleNames()
+    {
+        Fixture f;
+        f.show();
+        const QList<QToolButton *> buttons = f.frame->SpeedBar->findChildren<QToolButton *>();
+        QVERIFY(buttons.size() >= 6);
+        for (QToolButton *button : buttons) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible);
+            QVERIFY(!button->toolTip().isEmpty());
+            QCOMPARE(accessible->text(QAccessible::Name), button->toolTip());
+        }
+    }
 
     void menusAndSpeedBar()
     {

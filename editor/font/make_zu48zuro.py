@@ -5,10 +5,11 @@ ZU48Zuro is DejaVu Sans Mono, renamed as its licence asks of a derivative,
 with the glyphs the HP48 character set needs and DejaVu Sans Mono lacks:
   - U+2221 (measured angle), taken from DejaVu Sans and squeezed to the
     width of DejaVu Sans Mono's own angle sign;
-  - U+E000 + code for the control codes 0-8, 11, 12, 14-30, which the
-    calculator shows as black boxes: a filled box with the code cut out in
-    two small hex digits one above the other, so that the editor tells them
-    apart;
+  - U+E000 + code for the control codes 0-30, which the calculator shows
+    as black boxes: a filled box with the code cut out in two small hex
+    digits one above the other, so that the editor tells them apart (the
+    editor keeps the tab and the line breaks as such; the palette shows
+    their boxes);
   - U+E081, x with a macron (no single Unicode character);
   - U+E0AD, the soft hyphen's glyph at a code point of its own: text layout
     draws U+00AD only where it breaks a line, the calculator always.
@@ -36,7 +37,7 @@ UPPER_HALF = [
     0x2191, 0x03B3, 0x03B4, 0x03B5, 0x03B7, 0x03B8, 0x03BB, 0x03C1,
     0x03C3, 0x03C4, 0x03C9, 0x0394, 0x03A0, 0x03A9, 0x25A0, 0x221E,
 ]
-CONTROL_CODES = [code for code in range(31) if code not in (9, 10, 13)]
+CONTROL_CODES = list(range(31))
 PRIVATE_USE_BASE = 0xE000
 SOFT_HYPHEN = 0xE0AD     # code 173
 ELLIPSIS = 0x2026        # code 31

@@ -79,10 +79,10 @@ void TestCalcFont::controlCodesLookDifferent()
 {
     std::vector<QPainterPath> outlines;
     for (int code = 0; code < 31; ++code) {
-        if (code == '\t' || code == '\n' || code == '\r')
-            continue;
+        const QChar glyph = calculatorCodeGlyph(quint8(code));
+        QVERIFY(m_rawFont.supportsCharacter(glyph));
         const QPainterPath outline = m_rawFont.pathForGlyph(
-            m_rawFont.glyphIndexesForString(QString(calculatorCodeToUnicode(quint8(code)))).first());
+            m_rawFont.glyphIndexesForString(QString(glyph)).first());
         for (const QPainterPath &other : outlines)
             QVERIFY2(outline != other, qPrintable(QString::number(code)));
         outlines.push_back(outline);

@@ -6,6 +6,7 @@
 #include "scripteddialogs.h"
 #include "shrtcuts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +58,10 @@ private slots:
     void activationChangesRepaintNothing();
     void cellsShowTheirCharacters_data();
     void cellsShowTheirCharacters();
+    void everyCellLooksDifferent();
+    void cellsHaveAccessibleNames_data();
+    void cellsHaveAccessibleNames();
+    void noCellIsNamedByAPrivateCharacter();
     void clickRepaintsOnlyTheCellsThatChange();
 
 private:
@@ -172,7 +177,7 @@ void TestCharset::everyCodeHasItsCell()
         for (int column = 0; column < 16; ++column) {
             const QTableWidgetItem *cell = grid()->item(row, column);
             QVERIFY(cell);
-            QCOMPARE(cell->text(), QString(calculatorCodeToUnicode(quint8(16 * row + column))));
+            QCOMPARE(cell->text(), QString(calculatorCodeGlyph(quint8(16 * row + column))));
             QVERIFY(!(cell->flags() & Qt::ItemIsEditable));
         }
     }
@@ -508,6 +513,9 @@ void TestCharset::cellsShowTheirCharacters_data()
     QTest::newRow("space") << 32 << false;
     QTest::newRow("arrow") << 141 << true;
     QTest::newRow("control code box") << 1 << true;
+    QTest::newRow("tab") << 9 << true;
+    QTest::newRow("line feed") << 10 << true;
+    QTest::newRow("carriage return") << 13 << true;
     QTest::newRow("no-break space") << 160 << false;
 }
 
@@ -525,6 +533,71 @@ void TestCharset::cellsShowTheirCharacters()
             dark += qGray(picture.pixel(x, y)) < 128;
     }
     QCOMPARE(dark > 4, inked);
+}
+
+// The tab and the line breaks have boxes of their own: none is blank, and
+// none looks like another code (10 looked like the ellipsis, 31).
+void TestCharset::everyCellLooksDifferent()
+{
+    showPalette(false);
+    QList<QImage> pictures;
+    for (int code = 0; code < 256; ++code) {
+        const QRect cell = grid()->visualRect(grid()->model()->index(code / 16, code % 16));
+        pictures.append(grid()->viewport()->grab(cell.adjusted(1, 1, -1, -1)).toImage());
+    }
+    for (const int code : {9, 10, 13}) {
+        for (int other = 0; other < 256; ++other) {
+            if (other != code)
+                QVERIFY2(pictures.at(code) != pictures.at(other),
+                         qPrintable(QStringLiteral("%1 and %2").arg(code).arg(other)));
+        }
+    }
+}
+
+void TestCharset::cellsHaveAccessibleNames_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("A") << 65 << "A";
+    QTest::newRow("angle") << 128 << QString(QChar(0x2221));
+    QTest::newRow("x with a macron") << 129 << QStringLiteral("x") + QChar(0x0304);
+    QTest::newRow("pi") << 135 << QString(QChar(0x03C0));
+    QTest::newRow("code 0") << 0 << "control code 0";
+    QTest::newRow("code 30") << 30 << "control code 30";
+    QTest::newRow("tab") << 9 << "tab";
+    QTest::newRow("line feed") << 10 << "line feed";
+    QTest::newRow("carriage return") << 13 << "carriage return";
+    QTest::newRow("ellipsis") << 31 << QString(QChar(0x2026));
+    QTest::newRow("space") << 32 << "space";
+    QTest::newRow("no-break space") << 160 << "no-break space";
+    QTest::newRow("soft hyphen") << 173 << "soft hyphen";
+    QTest::newRow("y with diaeresis") << 255 << QString(QChar(0x00FF));
+}
+
+// What a screen reader reads for a cell, through Qt's accessibility.
+void TestCharset::cellsHaveAccessibleNames()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    showPalette(false);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid());
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(code / 16, code % 16);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), name);
+}
+
+void TestCharset::noCellIsNamedByAPrivateCharacter()
+{
+    showPalette(false);
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(grid())->tableInterface();
+    for (int code = 0; code < 256; ++code) {
+        const QString name = table->cellAt(code / 16, code % 16)->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(QString::number(code)));
+        for (const QChar ch : name)
+            QVERIFY2(ch.category() != QChar::Other_PrivateUse && ch.category() != QChar::Other_Control,
+                     qPrintable(QString::number(code)));
+    }
 }
 
 QTEST_MAIN(TestCharset)

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 // The engine's end of a cable: a terminal device opened raw by its path
 // (a socat link or a pty's slave), read as bytes arrive.
@@ -103,9 +105,10 @@ public:
     void fileStarted(const QByteArray &name) override { started << name; }
     void progress(quint32, qint64) override {}
     void fileReceived(const KermitFile &file) override { files << file; }
-    void ended(KermitState state) override
+    void transferStarted() override {}
+    void transferEnded(const TransferOutcome &) override
     {
-        ends << state;
+        ends << session.state();
         m_ticker.stop();
         m_loop.quit();
     }
@@ -187,9 +190,9 @@ public:
             "set carrier-watch off,set flow none,set file names literal,"
             "set file collision overwrite,set transfer mode manual,");
         m_process.start(QStringLiteral("kermit"),
-                        {QStringLiteral("-Y"), QStringLiteral("-B"), QStringLiteral("-q"), QStringLiteral("-l"),
-                         device, QStringLiteral("-b"), QStringLiteral("9600"), QStringLiteral("-C"),
-                         settings + commands + QStringLiteral(",exit")});
+                        {QStringLiteral("-Y"), QStringLiteral("-B"), QStringLiteral("-q"),
+                         QStringLiteral("-l"), device, QStringLiteral("-b"), QStringLiteral("9600"),
+                         QStringLiteral("-C"), settings + commands + QStringLiteral(",exit")});
         return m_process.waitForStarted(5000);
     }
     // gkermit with the device as its standard input and output.
@@ -217,5 +220,53 @@ public:
 private:
     QProcess m_process;
 };
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Random bytes, the same for a size every time.
+inline QByteArray content(int size)
+{
+    std::mt19937 random(11);
+    QByteArray data;
+    while (data.size() < size)
+        data += char(random());
+    return data;
+}
+
+// The peer's packets ask us to wait 1 s for them, ours ask the same: a
+// lost packet costs a second.
+inline constexpr int PeerSeconds = 1;
+
+// Starts C-Kermit ("ckermit") or gkermit on the device for one binary file,
+// with 94-byte packets and check 3, asking for a time-out of PeerSeconds.
+inline bool startPeer(KermitPeer &peer, const QString &program, const QString &device, bool peerSends,
+                      const QString &fileName)
+{
+    if (program == QStringLiteral("ckermit")) {
+        const QString commands = QStringLiteral("set block-check 3,set receive packet-length 94,"
+                                                "set receive timeout %1,set file type binary,")
+                                     .arg(PeerSeconds)
+            + (peerSends ? QStringLiteral("send ") + fileName : QStringLiteral("receive"));
+        return peer.startCKermit(device, commands);
+    }
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-e"),        QStringLiteral("94"),
+                          QStringLiteral("-S"), QStringLiteral("-P"),        QStringLiteral("-i"),
+                          QStringLiteral("-b"), QString::number(PeerSeconds)};
+    if (peerSends)
+        arguments << QStringLiteral("-s") << fileName;
+    else
+        arguments << QStringLiteral("-r");
+    return peer.startGKermit(device, arguments);
+}
 
 #endif

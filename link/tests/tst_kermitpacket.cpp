@@ -17,6 +17,7 @@ private slots:
     void packetOnTheLine_data();
     void packetOnTheLine();
     void verifyTakesGoodAndRefusesDamaged();
+    void verifyRefusesBodyShorterThanItsCheck();
     void verifyStripsParity();
     void readerFindsPacketsInNoise();
     void readerRestartsAtMarkInsidePacket();
@@ -109,6 +110,14 @@ void TestKermitPacket::verifyTakesGoodAndRefusesDamaged()
                      qPrintable(QStringLiteral("check %1 at %2").arg(check).arg(at)));
         }
     }
+}
+
+void TestKermitPacket::verifyRefusesBodyShorterThanItsCheck()
+{
+    // LEN 4 leaves no room for a type and a 3-character check.
+    QVERIFY(!KermitFrame{"$ Y12"}.verify(3));
+    QVERIFY(!KermitFrame{"\" Y"}.verify(1));
+    QCOMPARE(KermitFrame{"# Y>"}.verify(1)->type, 'Y');
 }
 
 void TestKermitPacket::verifyStripsParity()

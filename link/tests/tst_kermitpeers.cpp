@@ -15,18 +15,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Every byte value, runs of them for repeat counts, and random bytes.
 QByteArray binaryContent(int size, unsigned seed)
 {
@@ -90,6 +78,7 @@ private slots:
     void initTestCase();
     void transfers_data();
     void transfers();
+    void clientOfServer();
 };
 
 void TestKermitPeers::initTestCase()
@@ -100,33 +89,37 @@ void TestKermitPeers::initTestCase()
 
 void TestKermitPeers::transfers_data()
 {
-    QTest::addColumn<QString>("peer");   // ckermit or gkermit
-    QTest::addColumn<bool>("sending");   // the engine sends
-    QTest::addColumn<bool>("text");      // text mode: line ends change on the way
-    QTest::addColumn<int>("check");      // block check
-    QTest::addColumn<int>("length");     // packet length both ask for
-    QTest::addColumn<QString>("extra");  // "", "parity", "minimal", "norepeat"
-    QTest::addColumn<bool>("socat");     // a socat pair, else the relay
+    QTest::addColumn<QString>("peer");  // ckermit or gkermit
+    QTest::addColumn<bool>("sending");  // the engine sends
+    QTest::addColumn<bool>("text");     // text mode: line ends change on the way
+    QTest::addColumn<int>("check");     // block check
+    QTest::addColumn<int>("length");    // packet length both ask for
+    QTest::addColumn<QString>("extra"); // "", "parity", "minimal", "norepeat"
+    QTest::addColumn<bool>("socat");    // a socat pair, else the relay
     const QString c = QStringLiteral("ckermit");
     const QString g = QStringLiteral("gkermit");
     const QString none;
     for (bool sending : {true, false}) {
         const QString to = sending ? QStringLiteral("send to ") : QStringLiteral("receive from ");
         auto row = [&](const QString &name) { return qPrintable(to + name); };
-        QTest::newRow(row("ckermit, binary, check 3, 94")) << c << sending << false << 3 << 94 << none << true;
-        QTest::newRow(row("ckermit, binary, check 1, 94")) << c << sending << false << 1 << 94 << none << true;
-        QTest::newRow(row("ckermit, binary, check 2, 40")) << c << sending << false << 2 << 40 << none << false;
-        QTest::newRow(row("ckermit, text, check 3, 40")) << c << sending << true << 3 << 40 << none << true;
-        QTest::newRow(row("ckermit, binary, parity even")) << c << sending << false << 3 << 94
-                                                           << QStringLiteral("parity") << false;
-        QTest::newRow(row("ckermit, binary, prefix minimal")) << c << sending << false << 3 << 94
-                                                              << QStringLiteral("minimal") << true;
-        QTest::newRow(row("ckermit, binary, no repeat counts")) << c << sending << false << 3 << 94
-                                                                << QStringLiteral("norepeat") << false;
+        QTest::newRow(row("ckermit, binary, check 3, 94"))
+            << c << sending << false << 3 << 94 << none << true;
+        QTest::newRow(row("ckermit, binary, check 1, 94"))
+            << c << sending << false << 1 << 94 << none << true;
+        QTest::newRow(row("ckermit, binary, check 2, 40"))
+            << c << sending << false << 2 << 40 << none << false;
+        QTest::newRow(row("ckermit, text, check 3, 40"))
+            << c << sending << true << 3 << 40 << none << true;
+        QTest::newRow(row("ckermit, binary, parity even"))
+            << c << sending << false << 3 << 94 << QStringLiteral("parity") << false;
+        QTest::newRow(row("ckermit, binary, prefix minimal"))
+            << c << sending << false << 3 << 94 << QStringLiteral("minimal") << true;
+        QTest::newRow(row("ckermit, binary, no repeat counts"))
+            << c << sending << false << 3 << 94 << QStringLiteral("norepeat") << false;
         QTest::newRow(row("gkermit, binary, 94")) << g << sending << false << 3 << 94 << none << true;
         QTest::newRow(row("gkermit, text, 40")) << g << sending << true << 3 << 40 << none << false;
-        QTest::newRow(row("gkermit, binary, parity even")) << g << sending << false << 3 << 94
-                                                           << QStringLiteral("parity") << true;
+        QTest::newRow(row("gkermit, binary, parity even"))
+            << g << sending << false << 3 << 94 << QStringLiteral("parity") << true;
     }
 }
 
@@ -186,18 +179,19 @@ void TestKermitPeers::transfers()
         engine.session.startReceive();
     }
     if (peer == QStringLiteral("ckermit")) {
-        QStringList commands{QStringLiteral("log packets ") + dir.filePath(QStringLiteral("packets.log")),
-                             QStringLiteral("set block-check %1").arg(check),
-                             QStringLiteral("set receive packet-length %1").arg(length),
-                             QStringLiteral("set send packet-length %1").arg(length),
-                             QStringLiteral("set receive timeout 5"),
-                             parity ? QStringLiteral("set parity even") : QStringLiteral("set parity none"),
-                             extra == QStringLiteral("minimal") ? QStringLiteral("set prefixing minimal")
-                                                                : QStringLiteral("set prefixing all"),
-                             extra == QStringLiteral("norepeat") ? QStringLiteral("set repeat counts off")
-                                                                 : QStringLiteral("set repeat counts on"),
-                             text ? QStringLiteral("set file type text") : QStringLiteral("set file type binary"),
-                             QStringLiteral("set transfer character-set transparent")};
+        QStringList commands{
+            QStringLiteral("log packets ") + dir.filePath(QStringLiteral("packets.log")),
+            QStringLiteral("set block-check %1").arg(check),
+            QStringLiteral("set receive packet-length %1").arg(length),
+            QStringLiteral("set send packet-length %1").arg(length),
+            QStringLiteral("set receive timeout 5"),
+            parity ? QStringLiteral("set parity even") : QStringLiteral("set parity none"),
+            extra == QStringLiteral("minimal") ? QStringLiteral("set prefixing minimal")
+                                               : QStringLiteral("set prefixing all"),
+            extra == QStringLiteral("norepeat") ? QStringLiteral("set repeat counts off")
+                                                : QStringLiteral("set repeat counts on"),
+            text ? QStringLiteral("set file type text") : QStringLiteral("set file type binary"),
+            QStringLiteral("set transfer character-set transparent")};
         if (sending) {
             commands << QStringLiteral("receive");
         } else {
@@ -208,9 +202,11 @@ void TestKermitPeers::transfers()
         }
         QVERIFY(kermit.startCKermit(peerPath, commands.join(u',')));
     } else {
-        QStringList arguments{QStringLiteral("-q"), QStringLiteral("-e"), QString::number(length),
-                              QStringLiteral("-S"), QStringLiteral("-P"), QStringLiteral("-b"),
-                              QStringLiteral("5"), text ? QStringLiteral("-T") : QStringLiteral("-i")};
+        QStringList arguments{
+            QStringLiteral("-q"),    QStringLiteral("-e"),
+            QString::number(length), QStringLiteral("-S"),
+            QStringLiteral("-P"),    QStringLiteral("-b"),
+            QStringLiteral("5"),     text ? QStringLiteral("-T") : QStringLiteral("-i")};
         if (parity)
             arguments << QStringLiteral("-p") << QStringLiteral("e");
         if (sending) {
@@ -250,6 +246,73 @@ void TestKermitPeers::transfers()
             QCOMPARE(engine.files.at(i).data, onLine(onDisk.at(i)));
         }
     }
+}
+
+void TestKermitPeers::clientOfServer()
+{
+    // C-Kermit as a server stands in for the calculator's SERVER: get,
+    // send, directory, host command and finish, one after the other on
+    // one line.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString peerDir = dir.filePath(QStringLiteral("peer-files"));
+    QVERIFY(QDir().mkpath(peerDir));
+    const QByteArray stored = binaryContent(3000, 5);
+    QVERIFY(writeFile(peerDir + QStringLiteral("/Stored"), stored));
+    SocatCable cable(dir.path());
+    QVERIFY(cable.ready());
+    KermitDriver engine(cable.ours, KermitOptions{});
+    KermitPeer kermit(peerDir);
+    QVERIFY(kermit.startCKermit(cable.theirs,
+                                QStringLiteral("set block-check 3,set file type binary,"
+                                               "enable host,server")));
+
+    engine.session.startGet("Stored");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(engine.files.size(), 1);
+    QCOMPARE(engine.files.at(0).name, QByteArray("Stored"));
+    QCOMPARE(engine.files.at(0).data, stored);
+
+    engine.ends.clear();
+    engine.files.clear();
+    const QByteArray sent = binaryContent(2000, 6);
+    engine.session.startSend({KermitFile{"Sent", sent}});
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(readFile(peerDir + QStringLiteral("/Sent")), sent);
+
+    engine.ends.clear();
+    engine.session.startGeneric("D");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(engine.files.size(), 1);
+    QVERIFY(engine.files.at(0).reply);
+    QVERIFY2(engine.files.at(0).data.contains("Stored") && engine.files.at(0).data.contains("Sent"),
+             engine.files.at(0).data.constData());
+
+    engine.ends.clear();
+    engine.files.clear();
+    engine.session.startHost("echo one two");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(engine.files.size(), 1);
+    QVERIFY(engine.files.at(0).reply);
+    QVERIFY2(engine.files.at(0).data.contains("one two"), engine.files.at(0).data.constData());
+
+    engine.ends.clear();
+    engine.files.clear();
+    engine.session.startGet("Missing");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::PeerError});
+    QVERIFY(!engine.session.peerErrorText().isEmpty());
+    QVERIFY(engine.files.isEmpty());
+
+    engine.ends.clear();
+    engine.session.startGeneric("F");
+    engine.run();
+    QCOMPARE(engine.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(kermit.finish(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKermitPeers)

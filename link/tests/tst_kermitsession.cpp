@@ -20,7 +20,12 @@ struct End : XModemLine, KermitReport
     void fileStarted(const QByteArray &name) override { started << name; }
     void progress(quint32 packets, qint64 bytes) override { lastProgress = {packets, bytes}; }
     void fileReceived(const KermitFile &file) override { files << file; }
-    void ended(KermitState state) override { ends << state; }
+    void transferStarted() override { ++starts; }
+    void transferEnded(const TransferOutcome &outcome) override
+    {
+        ends << session.state();
+        outcomes << outcome.result;
+    }
 
     QByteArray takeWritten() { return std::exchange(written, QByteArray()); }
     // The packets written since the last call, read with the given check.
@@ -52,6 +57,8 @@ struct End : XModemLine, KermitReport
     QList<QByteArray> started;
     QList<KermitFile> files;
     QList<KermitState> ends;
+    QList<TransferResult> outcomes;
+    int starts = 0;
     QPair<quint32, qint64> lastProgress;
     KermitSession session;
 };
@@ -187,6 +194,8 @@ void TestKermitSession::senderSendsToTheCalculator()
     QCOMPARE(end.takeWritten(), encodePacket(KermitPacket{'B', 4, {}}, 3));
     end.feed('Y', 4, {}, 3);
     QCOMPARE(end.ends, QList<KermitState>{KermitState::Completed});
+    QCOMPARE(end.starts, 1);
+    QCOMPARE(end.outcomes, QList<TransferResult>{TransferResult::Success});
     QCOMPARE(end.session.byteCount(), ProgramText.size());
     QCOMPARE(end.takeWritten(), QByteArray());
 }
@@ -455,7 +464,7 @@ void TestKermitSession::silentPeerEndsAfterTries()
     QCOMPARE(last.size(), 1);
     QCOMPARE(last.at(0).type, 'E');
     QCOMPARE(end.ends, QList<KermitState>{KermitState::TimedOut});
-    QCOMPARE(end.session.outcome().result, TransferResult::TimedOut);
+    QCOMPARE(end.outcomes, QList<TransferResult>{TransferResult::TimedOut});
     end.ticks(1000);
     QCOMPARE(end.takeWritten(), QByteArray());
 }

@@ -210,6 +210,7 @@ private slots:
     void canAfterBlockAborts();
     void badByteWarnsThenCancels();
     void badResponseWaitsForTheUser();
+    void answersPassedByCall();
     void nakOfEotDroppedThenTimeOut();
     void silentAfterBlockTimesOutAfter20Ticks();
     void abortWhileWaitingForFirstNak();
@@ -217,6 +218,7 @@ private slots:
     void speedCountsFromFirstNak();
     void lineLostEndsTransfer();
     void newImageAfterLostLineSendsAgain();
+    void hangUpAfterSuccessKeepsTheResult();
     void waitingTakesNoSteps();
     void endingsAreReportedAsOutcomes_data();
     void endingsAreReportedAsOutcomes();
@@ -399,6 +401,30 @@ void TestXModem::badResponseWaitsForTheUser()
     QCOMPARE(rec.written.last(), QByteArray(1, Can));
 }
 
+void TestXModem::answersPassedByCall()
+{
+    // The caller may hand the receiver's bytes over itself instead of
+    // letting the sender read the line: the same bytes go out.
+    Recorder rec;
+    const TransferImage image = imageOfBlocks(2);
+    rec.sender.setImage(image);
+    rec.sender.receive(QByteArray(1, Nak));
+    QVERIFY(rec.written.isEmpty());
+    rec.sender.start();
+    rec.sender.receive(QByteArray("C") + Nak);
+    QCOMPARE(rec.written, QList<QByteArray>{blockOf(image.bytes, 1)});
+    rec.sender.receive(QByteArray(1, Nak) + Ack + Ack);
+    QCOMPARE(rec.written,
+             (QList<QByteArray>{blockOf(image.bytes, 1), blockOf(image.bytes, 1),
+                                blockOf(image.bytes, 2), QByteArray(1, Eot)}));
+    // Bytes after the ending are not taken.
+    rec.sender.receive(QByteArray(1, Ack) + Nak);
+    QCOMPARE(rec.endings.size(), 1);
+    QCOMPARE(rec.endings.at(0).result, TransferResult::Success);
+    QCOMPARE(rec.sender.state(), XModemState::ssSuccess);
+    QCOMPARE(rec.written.size(), 4);
+}
+
 void TestXModem::nakOfEotDroppedThenTimeOut()
 {
     Rig rig;
@@ -492,6 +518,25 @@ void TestXModem::lineLostEndsTransfer()
     QVERIFY(!rig.sender.running());
     rig.ticks(30);
     QCOMPARE(rig.written.size(), 1);
+}
+
+void TestXModem::hangUpAfterSuccessKeepsTheResult()
+{
+    // The far end had everything and went away: the speed stays on show,
+    // only Send goes off.
+    Rig rig;
+    rig.incoming = QByteArray(1, Nak);
+    rig.ackEverything();
+    rig.start(imageOfBlocks(2));
+    rig.ticks(3);
+    QCOMPARE(rig.lastStatus.left(17), QStringLiteral("status Success - "));
+    const QString success = rig.lastStatus;
+    rig.log.clear();
+    rig.lose();
+    QCOMPARE(rig.lastStatus, success);
+    QVERIFY(rig.log.contains(QStringLiteral("send 0")));
+    QVERIFY(!rig.log.contains(QStringLiteral("status Line lost")));
+    QVERIFY(rig.warnings.isEmpty());
 }
 
 // Found by fuzz_xmodem (input 23 f7: the line lost, then the dialog shown
@@ -617,6 +662,14 @@ void TestXModem::endingsAreReportedAsOutcomes()
     // Send again clears the outcome until the next ending.
     rec.sender.start();
     QVERIFY(!rec.sender.outcome());
+
+    // So does a reset, back to the idle state, where nothing is taken.
+    rec.sender.reset();
+    QCOMPARE(rec.sender.state(), XModemState::ssIdle);
+    QVERIFY(!rec.sender.running() && !rec.sender.finished());
+    rec.incoming = QByteArray(1, Nak);
+    QVERIFY(!rec.sender.pollLine());
+    QCOMPARE(rec.incoming.size(), 1);
 }
 
 void TestXModem::progressCountsAcknowledgedBlocks()

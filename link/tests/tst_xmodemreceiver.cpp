@@ -1,5 +1,6 @@
 #include "xmodemreceiver.h"
 
+#include "receiveview.h"
 #include "transferimage.h"
 #include "xmodemframes.h"
 
@@ -574,7 +575,7 @@ void TestXModemReceiver::incompleteObjectFails()
     QCOMPARE(rig.ends, QList<XModemReceiveState>{XModemReceiveState::Incomplete});
     QVERIFY(rig.receiver.data().isEmpty());
     QCOMPARE(rig.receiver.outcome().result, TransferResult::BadResponse);
-    QCOMPARE(receiveFailureText(XModemReceiveState::Incomplete),
+    QCOMPARE(ReceiveView::failureText(XModemReceiveState::Incomplete),
              QStringLiteral("The object arrived incomplete: its length is more than came..."));
 }
 

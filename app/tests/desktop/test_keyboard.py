@@ -9,6 +9,7 @@ SHORTCUTS_BUTTON = (8 + 52, 240 + 16)   # "Shortcuts..." in the settings dialog
 CANCEL_BUTTON = (120 + 44, 240 + 16)    # "Cancel" in the settings dialog
 DONE_BUTTON = (16 + 44, 200 + 16)       # "Done" in the shortcut dialog
 STATUS_LINE_HEIGHT = 22
+MENU_BAR_HEIGHT = 20
 
 
 def start_with_file(desk, show_palette):
@@ -26,6 +27,17 @@ def navy_pixels(image):
             if b > 90 and b - r > 50 and b - g > 50:
                 count += 1
     return count
+
+
+def highlight_pixels(image):
+    """Pixels of the style's blue highlight."""
+    return sum(1 for y in range(image.height) for x in range(image.width)
+               if (lambda r, g, b: b > 150 and b - r > 80)(*image.pixel(x, y)))
+
+
+def highlight_left(image):
+    return min(x for y in range(image.height) for x in range(image.width)
+               if (lambda r, g, b: b > 150 and b - r > 80)(*image.pixel(x, y)))
 
 
 class Keyboard(unittest.TestCase):
@@ -102,6 +114,33 @@ class Keyboard(unittest.TestCase):
             # then typing reaches the editor at the start of its text.
             for key in ("Right", "Escape", "Escape"):
                 desk.key(key)
+            desk.type("Q")
+            desk.key("F2")
+            self.assertEqual(program.wait_file_changed("a.hp", b"abc"), b"Qabc")
+            program.kill()
+
+    def test_keyboard_menu_mode_draws_the_highlighted_item(self):
+        with td.Desktop() as desk:
+            program, frame = start_with_file(desk, show_palette=0)
+            x, y, w, _ = desk.client_geometry(frame)
+            bar = (x, y, w, MENU_BAR_HEIGHT)
+            self.assertEqual(highlight_pixels(desk.screenshot().crop(*bar)), 0)
+            desk.key("alt")
+            # File, Edit, Special, Setup: each drawn highlighted in turn,
+            # one place further right.
+            lefts = []
+            for _ in range(3):
+                desk.key("Right")
+                left = desk.wait_for(
+                    lambda: (lambda image: highlight_left(image) if highlight_pixels(image) > 50
+                             and highlight_left(image) not in lefts else None)(desk.screenshot().crop(*bar)),
+                    what="an item drawn highlighted")
+                lefts.append(left)
+            self.assertEqual(lefts, sorted(lefts))
+            # Esc leaves the bar: nothing highlighted, typing in the editor.
+            desk.key("Escape")
+            desk.wait_for(lambda: highlight_pixels(desk.screenshot().crop(*bar)) == 0,
+                          what="the highlight gone")
             desk.type("Q")
             desk.key("F2")
             self.assertEqual(program.wait_file_changed("a.hp", b"abc"), b"Qabc")

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#ifndef TARVIK_LINKTEXTS_H
+#define TARVIK_LINKTEXTS_H
+
+#include <QCoreApplication>
+#include <QString>
+
+// What the link's dialogs and the command line tell the user about a
+// transfer, in one place so that a translation can follow.
+class LinkTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(LinkTexts)
+public:
+    // Status texts while a transfer runs.
+    static QString waitingForReceiver() { return tr("Waiting for receiver..."); }
+    static QString sendingBlock() { return tr("Sending Block"); }
+    static QString sendingEot() { return tr("Sending EOT..."); }
+    static QString waitingForSender() { return tr("Waiting for sender..."); }
+    // The block now coming in, 1 for the first.
+    static QString receivingBlock(quint32 block) { return tr("Receiving block %1").arg(block); }
+    static QString receivedSoFar(quint32 blocks, qint64 bytes)
+    {
+        return tr("Blocks: %1    Bytes: %2").arg(blocks).arg(bytes);
+    }
+    // The command line's progress.
+    static QString sendingBlockOf() { return tr("Sending block"); }
+    static QString receivedBlockSoFar(quint32 blocks, qint64 bytes)
+    {
+        return tr("Received block %1, %2 bytes so far").arg(blocks).arg(bytes);
+    }
+    static QString waitingForScreenPrint() { return tr("Waiting for the screen print..."); }
+    // The command line gave up: no block came in the time it was given.
+    static QString noSender() { return tr("No sender"); }
+
+    // How a transfer ended.
+    static QString success(int charactersPerSecond)
+    {
+        return tr("Success - %1 cps").arg(charactersPerSecond);
+    }
+    static QString aborted() { return tr("Aborted"); }
+    static QString lineLostStatus() { return tr("Line lost"); }
+    static QString lineLost() { return tr("Serial line lost..."); }
+    static QString receiverTimedOut() { return tr("TimeOut waiting for receiver..."); }
+    static QString senderTimedOut() { return tr("TimeOut waiting for sender..."); }
+    static QString badResponse() { return tr("Bad response received..."); }
+    static QString blockOutOfSequence() { return tr("Block out of sequence..."); }
+    static QString tooManyBadBlocks() { return tr("Too many bad blocks..."); }
+    static QString tooLarge() { return tr("The object is larger than 1 MB; nothing was kept..."); }
+    static QString incompleteStatus() { return tr("Incomplete object"); }
+    static QString incomplete()
+    {
+        return tr("The object arrived incomplete: its length is more than came...");
+    }
+
+    static QString textTooLong(qint64 length, qint64 most)
+    {
+        return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);
+    }
+
+    // The dialogs' captions, buttons and hints.
+    static QString statusCaption() { return tr("Status: "); }
+    static QString sendTitle() { return tr("Send file to HP"); }
+    static QString receiveTitle() { return tr("Receive file from HP"); }
+    static QString send() { return tr("Send"); }
+    static QString abort() { return tr("Abort"); }
+    static QString close() { return tr("Close"); }
+    static QString captureTitle() { return tr("Capture HP Printer output"); }
+    static QString captureImageHint() { return tr("The captured output goes here"); }
+    static QString save() { return tr("Save"); }
+    static QString saveHint() { return tr("Save the captured output"); }
+    static QString cancel() { return tr("Cancel"); }
+    static QString cancelHint() { return tr("Return to Tarvik"); }
+    static QString saveCaptureTitle() { return tr("Save captured bitmap"); }
+    static QString captureFilter() { return tr("BMP files|*.bmp|PNG files|*.png"); }
+    static QString captureLineLost()
+    {
+        return tr(
+            "The serial line to the calculator was lost; the screen print being received is gone. "
+            "Check the cable, then open this dialog again.");
+    }
+};
+
+#endif

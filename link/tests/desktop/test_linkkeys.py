@@ -1,0 +1,96 @@
+# SPDX-License-Identifier: MIT
+"""Return in the link dialogs presses the button that has the focus: Send,
+which has it when the send dialog opens, starts the transfer; in the receive
+dialog, Tab to Close and Return closes it."""
+
+import os
+import select
+import time
+import tty
+import unittest
+
+import tarvikdesktop as td
+
+SOH, NAK, CAN = 0x01, 0x15, 0x18
+
+
+class Calculator:
+    """The far end of the cable: the master of a raw pty."""
+
+    def __init__(self):
+        self.master, slave = os.openpty()
+        tty.setraw(self.master)
+        tty.setraw(slave)
+        self.path = os.ttyname(slave)
+        os.close(slave)
+        self.seen = b""
+
+    def close(self):
+        os.close(self.master)
+
+    def wait_for(self, wanted, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while wanted not in self.seen:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise td.DesktopError("waited for %r, saw %r" % (wanted, self.seen))
+            ready, _, _ = select.select([self.master], [], [], min(left, 0.1))
+            if ready:
+                try:
+                    self.seen += os.read(self.master, 4096)
+                except OSError:
+                    # No one has the slave open yet: the master reads EIO.
+                    time.sleep(0.01)
+        seen, self.seen = self.seen, b""
+        return seen
+
+    def send(self, data):
+        os.write(self.master, data)
+
+
+class LinkKeys(unittest.TestCase):
+    def test_return_presses_the_focused_button(self):
+        calculator = Calculator()
+        self.addCleanup(calculator.close)
+        with td.Desktop() as desk:
+            ini = "[Settings]\nShowSetStart=0\n[Ports]\nCOM1=%s\n" % calculator.path
+            program, frame_window = desk.start_active(args=["a.hp"], files={"a.hp": b"1 2 +"}, ini=ini)
+
+            # Send has the focus: Return starts the transfer, which waits
+            # for the calculator's NAK and then sends the first block.
+            desk.key("F12", window=frame_window)
+            dialog = program.wait_window("Send file to HP")
+            desk.wait_for(lambda: desk.active_window() == dialog, what="the send dialog active")
+            desk.key("Return")
+            # The calculator asks until the first block comes (a NAK before
+            # the transfer has started is not an answer).
+            for _ in range(30):
+                calculator.send(bytes([NAK]))
+                try:
+                    calculator.wait_for(bytes([SOH]), timeout=1.0)
+                    break
+                except td.DesktopError:
+                    continue
+            else:
+                self.fail("Return did not start the transfer")
+            # The calculator cancels; the dialog can be closed again.
+            calculator.send(bytes([CAN]))
+            calculator.wait_for(bytes([CAN]))
+            desk.key("Escape")
+            desk.wait_gone(dialog)
+
+            # The receive dialog listens at once; Tab from Abort to Close,
+            # then Return closes it, and the calculator hears the cancel.
+            desk.key("F11", window=frame_window)
+            dialog = program.wait_window("Receive file from HP")
+            desk.wait_for(lambda: desk.active_window() == dialog, what="the receive dialog active")
+            calculator.wait_for(bytes([NAK]))
+            desk.key("Tab")
+            desk.key("Return")
+            desk.wait_gone(dialog)
+            calculator.wait_for(bytes([CAN, CAN]))
+            program.exit()
+
+
+if __name__ == "__main__":
+    td.main()

@@ -63,6 +63,10 @@ StoredSettings readSettings(const ProfileFile &profile)
     settings.DefaultDir = profile.readString(Settings, QStringLiteral("DefaultDir"), QString());
     settings.ShowSetStart = profile.readBool(Settings, QStringLiteral("ShowSetStart"), true);
     settings.AsciiFormAsText = profile.readBool(Settings, AsciiFormAsText, true);
+    const int protocol = profile.readInteger(Settings, QStringLiteral("Protocol"), 0);
+    settings.Protocol = protocol == 1 ? 1 : 0;
+    const int check = profile.readInteger(Settings, QStringLiteral("BlockCheck"), 3);
+    settings.BlockCheck = check >= 1 && check <= 3 ? quint8(check) : 3;
     return settings;
 }
 

@@ -31,12 +31,17 @@ struct StoredSettings
     bool ShowSetStart = true;
     // Files in the calculator's ASCII transfer form open as calculator text.
     bool AsciiFormAsText = true;
+    // The protocol of Send and Receive: 0 XModem, 1 Kermit.
+    quint8 Protocol = 0;
+    // Kermit's block check: 1, 2 or 3 (the calculator's default).
+    quint8 BlockCheck = 3;
     QString DefaultDir;
     WindowPositions positions;
 };
 
 // Reads every key; missing or unreadable values give their defaults, and a
-// port or speed outside 0-3 gives the default port or speed.
+// port or speed outside 0-3, a protocol other than 0 or 1 and a block check
+// other than 1-3 give their defaults.
 StoredSettings readSettings(const ProfileFile &profile);
 
 // What the frame writes when it closes: the window positions, then

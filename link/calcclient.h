@@ -79,10 +79,11 @@ private:
 
     void writeBytes(const QByteArray &bytes) override;
     int readByte(char &byte) override;
-    void fileStarted(const QByteArray &) override {}
+    void transferStarted() override {}
     void progress(quint32, qint64) override {}
+    void transferEnded(const TransferOutcome &) override {}
+    void fileStarted(const QByteArray &) override {}
     void fileReceived(const KermitFile &file) override;
-    void ended(KermitState) override {}
 
     SerialLine &m_line;
     KermitSession m_session{*this, *this};

@@ -115,6 +115,8 @@ TCalculatorForm::TCalculatorForm(SerialLine &line, DocumentCommands &documents, 
     ReplyText = new QPlainTextEdit(this);
     ReplyText->setObjectName(QStringLiteral("ReplyText"));
     ReplyText->setReadOnly(true);
+    // The reply can be selected and copied from the keyboard too.
+    ReplyText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ReplyText->setFont(calcFont);
     ReplyText->setFixedHeight(90);
 
@@ -167,6 +169,8 @@ void TCalculatorForm::setVisible(bool visible)
     if (showing)
         untieFromParentWindow(this);
     QWidget::setVisible(visible);
+    if (showing)
+        VariableList->setFocus();
     if (showing && !m_listed && !m_client->busy())
         RefreshButtonClick();
 }

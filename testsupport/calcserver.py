@@ -27,7 +27,8 @@ The calculator's memory is a folder (--root): files are variables, folders
 are directories. A name's bytes above 127 (the calculator's characters),
 '%' and '/' are written %XX in the file's name ("%8D%85X" for the variable
 whose name is bytes 8D 85 58), so names need no locale. Every packet taken is logged to --log as one line, its
-type and its decoded data (for example "G F", "R NOTES", "C UPDIR").
+type and its decoded data (for example "G F", "R NOTES", "C UPDIR"), and
+a line "." at the end of each transaction.
 "ready" goes to standard output once the line is open.
 """
 
@@ -478,6 +479,8 @@ class Server:
                 self.send_packet("E", packet.seq, b"Unimplemented Server Command", 1)
             else:
                 continue
+            if self.log:
+                self.log.write(".\n")
             # The calculator is busy after a transaction (it redraws its
             # screen) and loses what comes meanwhile.
             end = time.monotonic() + self.args.pause

@@ -66,13 +66,16 @@ public:
         QFile file(home() + QLatin1Char('/') + path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // The packets the server took, one a line: "G D", "R NAME", ...
+    // The packets the server took, one a line: "G D", "R NAME", ... (the
+    // marks of the transactions' ends left out)
     QStringList log() const
     {
         QFile file(logPath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeAll(QStringLiteral("."));
+        return lines;
     }
     QProcess &server() { return m_server; }
 

@@ -445,7 +445,7 @@ void TMainForm::buildSpeedBar()
         {"SpdSendToHP", "Send to HP", 130, QStyle::SP_ArrowRight, "SendToHP48"},
         {"SpdReceiveFromHP", "Receive an object from the HP", 154, QStyle::SP_ArrowLeft,
          "ReceiveFromHP48"},
-        {"SpdCalculator", "The calculator's variables", 186, QStyle::SP_DirIcon, "Calculator1"},
+        {"SpdCalculator", "The calculator's variables", 186, QStyle::SP_DirOpenIcon, "Calculator1"},
     };
     for (const SpeedButton &button : buttons)
         addSpeedButton(button.name, QString::fromLatin1(button.hint), button.left,

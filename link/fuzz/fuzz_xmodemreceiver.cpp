@@ -7,7 +7,8 @@
 //
 // A model of the protocol, written from the rules and not from the
 // receiver, predicts for every step what goes on the line (NAK, ACK, two
-// CANs or nothing), whether and how the transfer ends, and the data kept;
+// CANs or nothing), whether and how the transfer ends (an EOT only once
+// the line stays quiet after it, or is repeated), and the data kept;
 // the receiver must do exactly that. Besides, it must report each end once,
 // report every block taken and keep data only after a success.
 #include "receivedobject.h"
@@ -69,6 +70,15 @@ public:
                 stop(XModemReceiveState::SenderCancelled, false);
             return;
         }
+        if (m_settling) {
+            // After an EOT: a second EOT ends the transfer at once; any
+            // other byte makes the first one noise, and counts as usual.
+            if (b == Eot) {
+                endOfTransfer();
+                return;
+            }
+            m_settling = false;
+        }
         const bool canBefore = std::exchange(m_oneCan, false);
         switch (b) {
         case Soh:
@@ -76,10 +86,11 @@ public:
             m_sinceByte = 0;
             break;
         case Eot:
-            // Only once a block is in; an EOT before can only be stale.
+            // Only once a block is in; an EOT before can only be stale. It
+            // ends the transfer once the line has stayed quiet a while.
             if (m_listening == Listening::ForNextBlock) {
-                say(Ack);
-                stop(XModemReceiveState::Received, false);
+                m_settling = true;
+                m_settleTicks = 0;
             }
             break;
         case Can:
@@ -97,6 +108,11 @@ public:
     {
         if (!m_alive)
             return;
+        if (m_settling) {
+            if (++m_settleTicks >= ReceiveEotSettleTicks)
+                endOfTransfer();
+            return;
+        }
         if (m_frame) {
             // A frame cut short: after a second of silence it counts as bad.
             if (++m_sinceByte < ReceiveByteTicks)
@@ -176,6 +192,16 @@ private:
         }
     }
 
+    void endOfTransfer()
+    {
+        // The sender is told either way; an object shorter than its own
+        // header says is not a success.
+        say(Ack);
+        stop(decodeReceivedObject(kept).incomplete ? XModemReceiveState::Incomplete
+                                                   : XModemReceiveState::Received,
+             false);
+    }
+
     void say(char answer)
     {
         written += answer;
@@ -190,6 +216,7 @@ private:
         m_alive = false;
         m_frame.reset();
         m_draining = false;
+        m_settling = false;
         if (how != XModemReceiveState::Received)
             kept.clear();
     }
@@ -199,6 +226,8 @@ private:
     std::optional<QByteArray> m_frame; // a frame coming in, SOH first
     bool m_draining = false;           // a bad frame's rest is passing
     bool m_oneCan = false;
+    bool m_settling = false; // an EOT came after a block
+    int m_settleTicks = 0;
     int m_badCopies = 0;
     int m_sinceAnswer = 0; // ticks
     int m_sinceByte = 0;   // ticks

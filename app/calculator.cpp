@@ -385,7 +385,9 @@ bool TCalculatorForm::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
             if (drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
+                // The files stay where they are: a copy goes to the calculator.
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
                 return true;
             }
         }
@@ -396,7 +398,8 @@ bool TCalculatorForm::eventFilter(QObject *watched, QEvent *event)
                 if (url.isLocalFile())
                     fileNames.append(url.toLocalFile());
             }
-            drop->acceptProposedAction();
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
             sendFiles(fileNames);
             return true;
         }

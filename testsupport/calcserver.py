@@ -28,7 +28,8 @@ are directories. A name's bytes above 127 (the calculator's characters),
 '%' and '/' are written %XX in the file's name ("%8D%85X" for the variable
 whose name is bytes 8D 85 58), so names need no locale. Every packet taken is logged to --log as one line, its
 type and its decoded data (for example "G F", "R NOTES", "C UPDIR"), and
-a line "." at the end of each transaction.
+a line "." at the end of each transaction, and a line "~" when packets
+came during the pause after one and were lost.
 "ready" goes to standard output once the line is open.
 """
 
@@ -486,6 +487,8 @@ class Server:
             end = time.monotonic() + self.args.pause
             while time.monotonic() < end:
                 self.line.read_some(end - time.monotonic())
+            if self.log and SOH in self.line.buffer:
+                self.log.write("~\n")
             self.line.buffer.clear()
             next_nak = time.monotonic() + self.args.idle_nak
 

@@ -41,6 +41,7 @@ private slots:
     void finishEndsTheServer();
     void missingVariableIsTheCalculatorsError();
     void idleNaksDoNotSpoilCommands();
+    void calculatorGetsItsPauseBetweenTransactions();
     void silentLineTimesOut();
     void portThatDoesNotOpenIsSaid();
 
@@ -242,6 +243,28 @@ void TestCalcClient::idleNaksDoNotSpoilCommands()
     QCOMPARE(received.size(), 3);
     for (const QList<QVariant> &arguments : std::as_const(received))
         QCOMPARE(arguments.first().value<KermitFile>().data, QByteArray("\"idle\""));
+}
+
+void TestCalcClient::calculatorGetsItsPauseBetweenTransactions()
+{
+    // The calculator loses what comes within a second of a transaction's
+    // end: commands one after the other must wait that long between them.
+    CalcServerRig rig({QStringLiteral("--pause"), QStringLiteral("0.8")});
+    QDir(rig.home()).mkdir(QStringLiteral("WORK"));
+    QVERIFY(rig.start());
+    Client c(rig.nearPath());
+    QSignalSpy failed(&c.client, &CalcClient::failed);
+    c.client.enter("WORK");
+    QVERIFY(c.waitIdle());
+    // A command of the user's right after the last one waits too.
+    c.client.up();
+    QVERIFY(c.waitIdle());
+    QCOMPARE(failed.size(), 0);
+    QFile log(rig.logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray lines = log.readAll();
+    QVERIFY2(!lines.contains('~'), lines.constData());
+    QCOMPARE(lines, QByteArray("C WORK\n.\nG D\n.\nC UPDIR\n.\nG D\n.\n"));
 }
 
 void TestCalcClient::silentLineTimesOut()

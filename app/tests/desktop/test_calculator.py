@@ -11,6 +11,7 @@ import pathlib
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -18,12 +19,44 @@ import tarvikdesktop as td
 
 SERVER = pathlib.Path(__file__).resolve().parents[3] / "testsupport" / "calcserver.py"
 HEADER = b"%%HP: T(3)A(R)F(.);"
+DRAG_SOURCE = pathlib.Path(os.environ.get("TARVIK_EXECUTABLE", "tarvik")).parent / "dragsource"
 
 
 def string_object(text):
     """A string as the calculator keeps it: header, prolog, length, text."""
     v = 16 * (2 * len(text) + 5)
     return b"HPHP48-R\x2c\x2a" + bytes([v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF]) + text
+
+
+def drop_files(desk, paths, to):
+    """Drags files from a drag source of Qt's own, as a file manager does,
+    to a point of the screen; the button goes up once the target there has
+    said it takes them."""
+    env = dict(os.environ, DISPLAY=desk.display, QT_QPA_PLATFORM="xcb")
+    source = subprocess.Popen([str(DRAG_SOURCE), *map(str, paths)], env=env,
+                              stdout=subprocess.PIPE, text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(source.stdout), daemon=True)
+    reader.start()
+    try:
+        window = desk.wait_window("Drag source", pid=source.pid)
+        x, y, w, h = desk.client_geometry(window)
+        desk.move_mouse(x + w // 2, y + h // 2)
+        desk._run(["xdotool", "mousedown", "1"])
+        try:
+            for step in range(1, 11):
+                desk.move_mouse(x + w // 2 + (to[0] - x - w // 2) * step // 10,
+                                y + h // 2 + (to[1] - y - h // 2) * step // 10)
+            desk.wait_for(lambda: "over copy\n" in lines, what="the list taking the files")
+        finally:
+            desk._run(["xdotool", "mouseup", "1"])
+        source.wait(timeout=td.DEFAULT_TIMEOUT)
+        reader.join(timeout=td.DEFAULT_TIMEOUT)
+        return lines[-1].strip()
+    finally:
+        if source.poll() is None:
+            source.kill()
+        source.stdout.close()
 
 
 class CalculatorServer:
@@ -57,7 +90,7 @@ class CalculatorServer:
         return self.log.read_text("latin-1").splitlines() if self.log.exists() else []
 
     def packets(self):
-        return [line for line in self.lines() if line != "."]
+        return [line for line in self.lines() if line not in (".", "~")]
 
     def transactions(self):
         return self.lines().count(".")
@@ -179,6 +212,18 @@ class Calculator(unittest.TestCase):
             desk.wait_for(lambda: self.calc.packets()[-1:] == ["G D"], what="the list again")
             self.assertEqual((self.calc.home / "OBJ").read_bytes(), binary)
 
+            # Files dropped on the list from a file manager go the same way.
+            dropped = program.dir / "Dropped.hp"
+            dropped.write_bytes(b"\"dropped\"\r\n")
+            # On top, so that the drop lands on the list and not on the frame.
+            desk.activate(window)
+            desk.wait_for(lambda: desk.stacking()[-1] == window, what="the Calculator window on top")
+            x, y, w, h = desk.client_geometry(window)
+            self.assertEqual(drop_files(desk, [dropped], (x + w // 2, y + h // 4)), "copy")
+            desk.wait_for(lambda: (self.calc.home / "Dropped").exists(), what="Dropped sent")
+            desk.wait_for(lambda: self.calc.packets()[-1:] == ["G D"], what="the list again")
+            self.assertEqual((self.calc.home / "Dropped").read_bytes(), b"\"dropped\"\r\n")
+
     def test_host_command_reply_and_finish(self):
         self.calc.start()
         with td.Desktop() as desk:
@@ -202,9 +247,13 @@ class Calculator(unittest.TestCase):
             self.key_in(desk, window, "alt+i")
             self.assertEqual(self.calc.server.wait(30), 0)
             self.assertEqual(self.calc.packets()[-1], "G F")
-            program.wait_window(r"Calculator")
+            window = program.wait_window(r"Calculator")
+            # The window keeps its place in the settings, as the palette does.
+            outer = desk.wait_geometry_settled(window)
             texts = self.save_windows_at_exit(desk, program, 1)
             self.assertEqual(texts, {b"3\r\n3\r\n"})
+            stored = program.ini()["WindowPos"]
+            self.assertEqual((int(stored["CalcLeft"]), int(stored["CalcTop"])), outer[:2])
 
 
 if __name__ == "__main__":

@@ -20,8 +20,9 @@ public:
     KermitServer()
     {
         QDir(m_dir.path()).mkdir(QStringLiteral("server"));
-        m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + nearPath(),
-                                                QStringLiteral("pty,raw,echo=0,link=") + farPath()});
+        m_socat.start(QStringLiteral("socat"),
+                      {QStringLiteral("pty,raw,echo=0,link=") + nearPath(),
+                       QStringLiteral("pty,raw,echo=0,link=") + farPath()});
     }
     ~KermitServer()
     {
@@ -32,18 +33,19 @@ public:
     }
     bool start()
     {
-        if (!QTest::qWaitFor([this] { return QFileInfo::exists(nearPath()) && QFileInfo::exists(farPath()); },
-                             10000))
+        if (!QTest::qWaitFor(
+                [this] { return QFileInfo::exists(nearPath()) && QFileInfo::exists(farPath()); }, 10000))
             return false;
         m_kermit.setWorkingDirectory(serverDir());
         m_kermit.setProcessChannelMode(QProcess::MergedChannels);
         // Files go as they are (no guess at text and its character set).
-        m_kermit.start(QStringLiteral("kermit"),
-                       {QStringLiteral("-Y"), QStringLiteral("-B"), QStringLiteral("-q"), QStringLiteral("-l"),
-                        farPath(), QStringLiteral("-b"), QStringLiteral("9600"), QStringLiteral("-C"),
-                        QStringLiteral("set carrier-watch off,set flow none,set parity none,"
-                                       "set transfer mode manual,set file type binary,"
-                                       "set file names literal,set control prefix all,enable host,server,quit")});
+        m_kermit.start(
+            QStringLiteral("kermit"),
+            {QStringLiteral("-Y"), QStringLiteral("-B"), QStringLiteral("-q"), QStringLiteral("-l"),
+             farPath(), QStringLiteral("-b"), QStringLiteral("9600"), QStringLiteral("-C"),
+             QStringLiteral("set carrier-watch off,set flow none,set parity none,"
+                            "set transfer mode manual,set file type binary,"
+                            "set file names literal,set control prefix all,enable host,server,quit")});
         return m_kermit.waitForStarted();
     }
     QString nearPath() const { return m_dir.filePath(QStringLiteral("A")); }
@@ -112,7 +114,8 @@ void TestCliServer::getDirHostAndFinish()
     const QString port = server.nearPath();
     const QString out = server.scratch(QStringLiteral("got.hp"));
 
-    Run run = runTarvik({QStringLiteral("--get"), QStringLiteral("Prog1"), out, QStringLiteral("--port"), port},
+    Run run = runTarvik({QStringLiteral("--get"), QStringLiteral("Prog1"), out,
+                         QStringLiteral("--port"), port},
                         server.scratch(QString()));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QFile got(out);
@@ -123,12 +126,14 @@ void TestCliServer::getDirHostAndFinish()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.out.contains("Prog1"), run.out.constData());
 
-    run = runTarvik({QStringLiteral("--host"), QStringLiteral("echo 1 2 +"), QStringLiteral("--port"), port},
+    run = runTarvik({QStringLiteral("--host"), QStringLiteral("echo 1 2 +"), QStringLiteral("--port"),
+                     port},
                     server.scratch(QString()));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out.trimmed(), QByteArray("1 2 +"));
 
-    run = runTarvik({QStringLiteral("--finish"), QStringLiteral("--port"), port}, server.scratch(QString()));
+    run = runTarvik({QStringLiteral("--finish"), QStringLiteral("--port"), port},
+                    server.scratch(QString()));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(server.kermit().waitForFinished(WaitMs));
 }
@@ -145,7 +150,8 @@ void TestCliServer::getIntoFolderAndStandardOutput()
     const QString folder = server.scratch(QStringLiteral("into"));
     QVERIFY(QDir().mkpath(folder));
 
-    Run run = runTarvik({QStringLiteral("--get"), QStringLiteral("Notes"), folder, QStringLiteral("--port"), port},
+    Run run = runTarvik({QStringLiteral("--get"), QStringLiteral("Notes"), folder,
+                         QStringLiteral("--port"), port},
                         server.scratch(QString()));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QFile got(folder + QStringLiteral("/Notes.hp"));
@@ -153,12 +159,13 @@ void TestCliServer::getIntoFolderAndStandardOutput()
     QCOMPARE(got.readAll(), QByteArray("line 1\r\nline 2\r\n"));
 
     // The name is kept as it is, case and all; without OUT it goes beside.
-    run = runTarvik({QStringLiteral("--get"), QStringLiteral("Notes"), QStringLiteral("--port"), port}, folder);
+    run = runTarvik({QStringLiteral("--get"), QStringLiteral("Notes"), QStringLiteral("--port"), port},
+                    folder);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Notes.hp")));
 
-    run = runTarvik({QStringLiteral("--get"), QStringLiteral("Notes"), QStringLiteral("-"), QStringLiteral("--port"),
-                     port},
+    run = runTarvik({QStringLiteral("--get"), QStringLiteral("Notes"), QStringLiteral("-"),
+                     QStringLiteral("--port"), port},
                     server.scratch(QString()));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray("line 1\r\nline 2\r\n"));
@@ -170,14 +177,16 @@ void TestCliServer::failuresEndWithStatusOne()
     QVERIFY(server.start());
     const QString port = server.nearPath();
     const QString out = server.scratch(QStringLiteral("none.hp"));
-    Run run = runTarvik({QStringLiteral("--get"), QStringLiteral("Missing"), out, QStringLiteral("--port"), port},
+    Run run = runTarvik({QStringLiteral("--get"), QStringLiteral("Missing"), out,
+                         QStringLiteral("--port"), port},
                         server.scratch(QString()));
     QCOMPARE(run.exitCode, 1);
     // The server's own words, as the last line; nothing is written.
     QVERIFY2(run.err.trimmed().split('\n').last().contains("not found"), run.err.constData());
     QVERIFY(!QFileInfo::exists(out));
 
-    run = runTarvik({QStringLiteral("--dir"), QStringLiteral("--port"), QStringLiteral("/nonexistent/tty")},
+    run = runTarvik({QStringLiteral("--dir"), QStringLiteral("--port"),
+                     QStringLiteral("/nonexistent/tty")},
                     server.scratch(QString()));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("/nonexistent/tty"), run.err.constData());

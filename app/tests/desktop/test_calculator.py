@@ -174,6 +174,9 @@ class Calculator(unittest.TestCase):
             program.wait_window(r"Calculator - \{ HOME \}")
             self.assertEqual(self.calc.packets(),
                              ["G D", "R BIN", "R PRG", "R S", "C WORK", "G D", "C UPDIR", "G D"])
+            # F5 in the window reads the list again.
+            self.key_in(desk, window, "F5")
+            desk.wait_for(lambda: self.calc.packets().count("G D") == 4, what="the list read again")
 
             texts = self.save_windows_at_exit(desk, program, 2)
             self.assertEqual(texts, {b"\xab 1 2 + \x8dX \xbb\r\n", b"line 1\r\nline 2"})

@@ -785,6 +785,8 @@ void TMainForm::Calculator1Click()
             this);
         m_calculator = new TCalculatorForm(
             *line, *m_documents, m_dialogs, [settings] { return settings->DefaultDir; }, this);
+        // The window's own line goes after its client, which closes it.
+        line->setParent(m_calculator);
         keepAsToolWindow(m_calculator);
         m_calculatorGeometry = new OuterGeometry(m_calculator, OuterGeometry::Extent::Position,
                                                  WindowPositions().calculator);

@@ -27,6 +27,8 @@ public:
     // Ticks of 150 ms between two transactions of one command.
     static constexpr int PauseTicks = 6;
 
+    // The line must outlive the client: a client that goes while a command
+    // is under way closes it.
     explicit CalcClient(SerialLine &line, QObject *parent = nullptr);
     ~CalcClient() override;
 

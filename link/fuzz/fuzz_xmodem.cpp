@@ -12,6 +12,7 @@
 #include "sendview.h"
 #include "xmodem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -62,14 +63,15 @@ public:
         lastWritten = bytes;
     }
 
-    int readByte(char &byte) override
+    int readBytes(char *buffer, int maxBytes) override
     {
-        if (pending.isEmpty())
+        const int count = int(qMin<qsizetype>(maxBytes, pending.size()));
+        if (count <= 0)
             return 0;
-        byte = pending.at(0);
-        pending.remove(0, 1);
+        std::copy_n(pending.constData(), count, buffer);
+        pending.remove(0, count);
         readOne = true;
-        return 1;
+        return count;
     }
 
     QByteArray pending;
@@ -178,6 +180,7 @@ public:
         if (!effects.sendEnabled)
             return;
         sender.start();
+        m_succeeded = false;
         check(sender.running() && sender.state() == XModemState::ssWaitFirstNak);
         check(effects.timerEnabled && effects.abortEnabled && !effects.closeEnabled);
         run();
@@ -186,12 +189,16 @@ public:
     void loseLine()
     {
         const bool wasSending = sender.running();
+        // A far end that hangs up after a success leaves the success on show.
+        const QString before = effects.status;
+        const bool keepsSuccess = !wasSending && m_succeeded;
         effects.lastWarning.clear();
         if (wasSending)
             sender.lineLost();
         else
             view.lineLostWhileIdle();
-        check(!sender.running() && effects.status == QLatin1String("Line lost"));
+        check(!sender.running()
+              && effects.status == (keepsSuccess ? before : QStringLiteral("Line lost")));
         check(!effects.sendEnabled && !effects.abortEnabled && effects.closeEnabled
               && !effects.timerEnabled);
         check((effects.lastWarning == QLatin1String("Serial line lost...")) == wasSending);
@@ -208,6 +215,7 @@ public:
         line.pending.clear();
         sender.setImage(m_image);
         view.lineOpened();
+        m_succeeded = false;
         run();
     }
 
@@ -226,6 +234,8 @@ public:
     XModemSender sender;
 
 private:
+    bool m_succeeded = false; // the last transfer of this showing succeeded
+
     void checkEnding()
     {
         const bool aborted = effects.status == QLatin1String("Aborted")
@@ -241,6 +251,7 @@ private:
         check(aborted == (result == TransferResult::Aborted || result == TransferResult::BadResponse));
         check(timedOut == (result == TransferResult::TimedOut));
         check(succeeded == (result == TransferResult::Success));
+        m_succeeded = succeeded;
         check(!succeeded
               || effects.status
                   == QStringLiteral("Success - %1 cps").arg(sender.outcome()->charactersPerSecond));

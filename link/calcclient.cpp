@@ -233,9 +233,9 @@ void CalcClient::writeBytes(const QByteArray &bytes)
     m_line.WriteComm(bytes.constData(), int(bytes.size()));
 }
 
-int CalcClient::readByte(char &byte)
+int CalcClient::readBytes(char *buffer, int maxBytes)
 {
-    return m_line.ReadComm(&byte, 1);
+    return m_line.ReadComm(buffer, maxBytes);
 }
 
 void CalcClient::fileReceived(const KermitFile &file)

@@ -80,7 +80,7 @@ private:
     void setBusy(bool busy);
 
     void writeBytes(const QByteArray &bytes) override;
-    int readByte(char &byte) override;
+    int readBytes(char *buffer, int maxBytes) override;
     void transferStarted() override {}
     void progress(quint32, qint64) override {}
     void transferEnded(const TransferOutcome &) override {}

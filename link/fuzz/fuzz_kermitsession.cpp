@@ -92,7 +92,7 @@ public:
         if (!session.running())
             check(session.state() == KermitState::Completed && body.at(2) == 'Y');
     }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
     void transferStarted() override { endedOnce = false; }
     void progress(quint32, qint64 bytes) override { check(bytes >= 0); }
     void fileStarted(const QByteArray &) override {}

@@ -1,6 +1,8 @@
 #include "clirun.h"
 
 #include "asciitransfer.h"
+#include "calcclient.h"
+#include "calculatorcodes.h"
 #include "capturepoll.h"
 #include "document.h"
 #include "kermitsession.h"
@@ -712,6 +714,112 @@ private:
     bool m_gaveUp = false;
 };
 
+// --get, --dir, --host and --finish: one command to the calculator's
+// Kermit server through the Calculator window's client.
+class CliRun::ServerMode : public CliRun::Mode
+{
+public:
+    ServerMode(CliRun &run, const CliOptions &options, const QString &programDir,
+               const CliConsole &console, const CliTiming &timing, int blockCheck)
+        : Mode(run, options, programDir, console, timing)
+    {
+        KermitOptions kermit;
+        kermit.checkType = blockCheck;
+        m_client.setOptions(kermit);
+    }
+
+    void interrupt() override { m_client.cancel(); }
+
+protected:
+    bool start() override
+    {
+        if (m_options.mode == CliMode::Get && !m_options.file.isEmpty()
+            && m_options.file != QLatin1String("-") && !QFileInfo(m_options.file).isDir()
+            && !outputWritable())
+            return false;
+        m_client.setTickMilliseconds(m_timing.tickMilliseconds);
+        QObject::connect(&m_client, &CalcClient::failed, &m_client,
+                         [this](const QString &text) { fail(text); });
+        QObject::connect(&m_client, &CalcClient::replied, &m_client,
+                         [this](const QByteArray &text) { m_reply = text; });
+        QObject::connect(&m_client, &CalcClient::received, &m_client,
+                         [this](const KermitFile &file) { m_file = file; });
+        QObject::connect(&m_client, &CalcClient::busyChanged, &m_client, [this](bool busy) {
+            if (!busy && !m_finished)
+                deliver();
+        });
+        QObject::connect(&m_client, &CalcClient::rawListing, &m_client,
+                         [this](const QByteArray &text) { m_reply = text; });
+        const QByteArray command = textToCalculatorBytes(m_options.command);
+        switch (m_options.mode) {
+        case CliMode::Get:
+            m_progress.show(QStringLiteral("Getting %1...").arg(m_options.command));
+            m_client.get(command);
+            break;
+        case CliMode::Directory:
+            m_client.refresh();
+            break;
+        case CliMode::Host:
+            m_client.host(command);
+            break;
+        default:
+            m_client.finish();
+            break;
+        }
+        return !m_finished;
+    }
+
+    void lineLost() override {}
+
+private:
+    void deliver()
+    {
+        if (m_options.mode == CliMode::Finish) {
+            m_progress.say(QStringLiteral("The calculator's server has finished"));
+            finish(ExitSuccess);
+            return;
+        }
+        if (m_options.mode != CliMode::Get) {
+            QByteArray text = m_reply;
+            text.replace("\r\n", "\n");
+            writeOut(text);
+            return;
+        }
+        QString target = m_options.file;
+        if (target.isEmpty() || QFileInfo(target).isDir()) {
+            const QString name = safeFileName(m_file.name) + QStringLiteral(".hp");
+            target = target.isEmpty() ? name : QDir(target).filePath(name);
+        }
+        if (target == QLatin1String("-")) {
+            writeOut(m_file.data);
+            return;
+        }
+        if (!replaceFileContents(target, m_file.data)) {
+            fail(QStringLiteral("Cannot create file %1").arg(target));
+            return;
+        }
+        m_progress.say(QStringLiteral("Received %1, %2 bytes, into %3")
+                           .arg(QString::fromLatin1(m_file.name))
+                           .arg(m_file.data.size())
+                           .arg(target));
+        finish(ExitSuccess);
+    }
+    void writeOut(const QByteArray &bytes)
+    {
+        if (m_console.out->write(bytes) != bytes.size()) {
+            fail(QStringLiteral("Cannot write to standard output"));
+            return;
+        }
+        if (auto *file = qobject_cast<QFile *>(m_console.out))
+            file->flush();
+        finish(ExitSuccess);
+    }
+
+    CalcClient m_client{m_port};
+    KermitFile m_file;
+    QByteArray m_reply;
+};
+
 CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliConsole &console,
                const CliTiming &timing)
 {
@@ -733,6 +841,13 @@ CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliCo
         break;
     case CliMode::Receive:
         m_mode = std::make_unique<ReceiveMode>(*this, options, programDir, console, timing);
+        break;
+    case CliMode::Get:
+    case CliMode::Directory:
+    case CliMode::Host:
+    case CliMode::Finish:
+        m_mode = std::make_unique<ServerMode>(*this, options, programDir, console, timing,
+                                              options.blockCheck.value_or(stored.BlockCheck));
         break;
     case CliMode::Help:
     case CliMode::Version:

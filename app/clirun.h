@@ -58,6 +58,7 @@ private:
     class ReceiveMode;
     class CaptureMode;
     class KermitMode;
+    class ServerMode;
 
     std::unique_ptr<Mode> m_mode;
 };

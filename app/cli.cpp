@@ -116,6 +116,37 @@ QString applyTimeout(ParseState &state, const QString &seconds)
     return QString();
 }
 
+QString applyProtocol(ParseState &state, const QString &protocol)
+{
+    if (protocol == QLatin1String("xmodem"))
+        state.options.protocol = CliProtocol::XModem;
+    else if (protocol == QLatin1String("kermit"))
+        state.options.protocol = CliProtocol::Kermit;
+    else
+        return QStringLiteral("--protocol must be xmodem or kermit, not %1").arg(protocol);
+    return QString();
+}
+
+QString applyBlockCheck(ParseState &state, const QString &check)
+{
+    if (check != QLatin1String("1") && check != QLatin1String("2") && check != QLatin1String("3"))
+        return QStringLiteral("--block-check must be 1, 2 or 3, not %1").arg(check);
+    state.options.blockCheck = check.toInt();
+    return QString();
+}
+
+QString applyAs(ParseState &state, const QString &name)
+{
+    state.options.asName = name;
+    return QString();
+}
+
+QString applyString(ParseState &state, const QString &)
+{
+    state.options.asString = true;
+    return QString();
+}
+
 const OptionSpec Options[] = {
     {"--help", "-h", Takes::Nothing, applyHelp, true},
     {"--version", "-V", Takes::Nothing, applyVersion, true},
@@ -126,6 +157,10 @@ const OptionSpec Options[] = {
     {"--baud", nullptr, Takes::Value, applyBaud},
     {"--scale", nullptr, Takes::Value, applyScale},
     {"--timeout", nullptr, Takes::Value, applyTimeout},
+    {"--protocol", nullptr, Takes::Value, applyProtocol},
+    {"--block-check", nullptr, Takes::Value, applyBlockCheck},
+    {"--as", nullptr, Takes::Value, applyAs},
+    {"--string", nullptr, Takes::Nothing, applyString},
 };
 
 const OptionSpec *findOption(const QString &name)
@@ -249,6 +284,10 @@ CliParse parseCommandLine(const QStringList &arguments)
             QStringLiteral("%1 needs a file name").arg(mode == CliMode::Send ? "--send" : "--capture"));
     if (state.timeoutGiven && mode == CliMode::Send)
         return failed(QStringLiteral("--timeout goes with --receive or --capture"));
+    if ((!options.asName.isEmpty() || options.asString) && mode != CliMode::Send)
+        return failed(QStringLiteral("--as and --string go with --send"));
+    if ((options.protocol || options.blockCheck) && mode == CliMode::Capture)
+        return failed(QStringLiteral("--protocol and --block-check go with --send or --receive"));
     if (state.scaleGiven && mode != CliMode::Capture)
         return failed(QStringLiteral("--scale goes with --capture"));
     if (state.scaleGiven && options.scale != 1
@@ -262,21 +301,30 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: tarvik [FILE...]                  edit files in the editor\n"
-        "       tarvik --send FILE [--port DEV] [--baud N]\n"
-        "       tarvik --receive [OUT] [--port DEV] [--baud N] [--timeout S]\n"
+        "       tarvik --send FILE [--as NAME] [--string] [LINE OPTIONS]\n"
+        "       tarvik --receive [OUT|DIR] [--timeout S] [LINE OPTIONS]\n"
         "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K] [--timeout S]\n"
         "       tarvik -h | --help | -V | --version\n"
         "       tarvik -- FILE...                 edit files whose names start with -\n"
         "\n"
-        "  --send FILE     send a text file to the calculator with XModem, as a string\n"
+        "  --send FILE     send a text file to the calculator: with XModem as a string;\n"
+        "                  with Kermit as source text in the ASCII transfer form, which\n"
+        "                  the calculator compiles (--string: as a string)\n"
+        "  --as NAME       Kermit: the name on the calculator (default: FILE's name\n"
+        "                  without its extension)\n"
         "  --receive [OUT] receive an object from the calculator with XModem; a string's\n"
         "                  text goes to OUT (standard output without OUT or with -) with\n"
-        "                  CR LF line ends, any other object is written as received\n"
+        "                  CR LF line ends, any other object is written as received.\n"
+        "                  With Kermit every file sent goes into the folder DIR (the\n"
+        "                  current one by default) under its calculator name\n"
         "  --capture OUT   wait for one screen print (PRLCD) and write it to OUT, a PNG\n"
         "                  picture for a name ending in .png, else a 131 x 64 BMP\n"
+        "  LINE OPTIONS    --port DEV, --baud N, --protocol P, --block-check C\n"
         "  --port DEV      a device such as /dev/ttyUSB0, or COM1 to COM4 as set in the\n"
         "                  settings file (default: the port chosen in Setup)\n"
         "  --baud N        1200, 2400, 4800 or 9600 (default: the speed chosen in Setup)\n"
+        "  --protocol P    xmodem or kermit (default: the protocol chosen in Setup)\n"
+        "  --block-check C Kermit's block check, 1, 2 or 3 (default: as in Setup)\n"
         "  --scale K       draw each calculator pixel as K x K pixels in a PNG (1 to 16)\n"
         "  --timeout S     give up a receive or capture when the calculator has sent\n"
         "                  nothing for S seconds (default 60; 0 waits for ever)\n"

@@ -15,6 +15,8 @@ inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 
 enum class CliMode { Send, Receive, Capture, Help, Version };
 
+enum class CliProtocol { XModem, Kermit };
+
 inline constexpr int DefaultTimeoutSeconds = 60;
 inline constexpr int MaxTimeoutSeconds = 86400;
 
@@ -34,6 +36,15 @@ struct CliOptions
     // Receive and capture give up when nothing has come from the calculator
     // for this long, in seconds; 0 waits for ever.
     int timeoutSeconds = DefaultTimeoutSeconds;
+    // Send and receive: the protocol; none for the settings file's.
+    std::optional<CliProtocol> protocol;
+    // Kermit's block check, 1-3; none for the settings file's.
+    std::optional<int> blockCheck;
+    // A Kermit send: the name the object gets on the calculator (empty: the
+    // file's name without its extension), and whether it goes as a string
+    // (the transfer image, binary) instead of source text.
+    QString asName;
+    bool asString = false;
 };
 
 struct CliParse

@@ -1,7 +1,9 @@
 #include "clirun.h"
 
+#include "asciitransfer.h"
 #include "capturepoll.h"
 #include "document.h"
+#include "kermitsession.h"
 #include "linktexts.h"
 #include "platformtexts.h"
 #include "printdecoder.h"
@@ -21,8 +23,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -539,9 +543,175 @@ private:
     bool m_gaveUp = false;
 };
 
+// --send and --receive with Kermit: the calculator's own protocol. A send
+// goes as source text in the ASCII transfer form (the calculator compiles
+// it) or as a string; a receive takes every file the calculator sends into
+// a folder, under its calculator name made safe for the disk.
+class CliRun::KermitMode : public CliRun::Mode, private XModemLine, private KermitReport
+{
+public:
+    KermitMode(CliRun &run, const CliOptions &options, const QString &programDir,
+               const CliConsole &console, const CliTiming &timing, int blockCheck)
+        : Mode(run, options, programDir, console, timing)
+    {
+        KermitOptions kermit;
+        kermit.checkType = blockCheck;
+        m_session.setOptions(kermit);
+    }
+
+    void interrupt() override
+    {
+        if (m_session.running())
+            m_session.cancel();
+    }
+
+protected:
+    bool start() override
+    {
+        const bool sending = m_options.mode == CliMode::Send;
+        KermitFile file;
+        if (sending) {
+            const OpenedDocument document = openDocument(m_options.file, AsciiFiles::AsText);
+            if (!document.read.status.isOk()) {
+                fail(document.read.status.errorText());
+                return false;
+            }
+            const QString name = m_options.asName.isEmpty()
+                ? QFileInfo(m_options.file).completeBaseName()
+                : m_options.asName;
+            file.name = name.toLatin1();
+            if (m_options.asString) {
+                const Status fits = checkTransferText(document.read.text);
+                if (!fits.isOk()) {
+                    fail(fits.errorText());
+                    return false;
+                }
+                file.data = BuildTransferImage(document.read.text).bytes;
+            } else {
+                // The text travels in text mode, CR LF line ends, under the
+                // header it came with or the calculator's usual one.
+                file.data = translateToAscii(document.read.text, document.header.value_or(AsciiHeader()));
+            }
+        } else {
+            m_folder = m_options.file.isEmpty() ? QStringLiteral(".") : m_options.file;
+            if (!QFileInfo(m_folder).isDir()) {
+                fail(LinkTexts::kermitNeedsFolder(m_folder));
+                return false;
+            }
+        }
+        if (!openLine())
+            return false;
+        m_tick.setInterval(m_timing.tickMilliseconds);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
+            m_session.tick();
+            runStep();
+        });
+        QObject::connect(&m_port, &SerialLine::bytesArrived, &m_port, [this] { runStep(); });
+        m_tick.start();
+        if (sending) {
+            m_progress.show(LinkTexts::waitingForCalculator());
+            m_session.startSend({file});
+        } else {
+            m_progress.show(LinkTexts::waitingForSender());
+            if (m_options.timeoutSeconds > 0) {
+                m_noSender.setSingleShot(true);
+                m_noSender.setInterval(m_options.timeoutSeconds * 1000);
+                QObject::connect(&m_noSender, &QTimer::timeout, &m_noSender, [this] {
+                    if (m_session.state() == KermitState::ReceiveInit) {
+                        m_gaveUp = true;
+                        m_session.cancel();
+                    }
+                });
+                m_noSender.start();
+            }
+            m_session.startReceive();
+        }
+        return !m_finished;
+    }
+
+    void lineLost() override { m_session.lineLost(); }
+
+private:
+    void runStep()
+    {
+        if (m_session.running() && m_session.pollLine())
+            m_step.queue();
+    }
+
+    void writeBytes(const QByteArray &bytes) override
+    {
+        if (m_port.isOpen())
+            m_port.WriteComm(bytes.constData(), int(bytes.size()));
+    }
+    int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
+
+    void transferStarted() override {}
+    void progress(quint32 packets, qint64 bytes) override
+    {
+        m_progress.show(LinkTexts::packetsSoFar(packets, bytes));
+    }
+    void fileStarted(const QByteArray &) override {}
+    void fileReceived(const KermitFile &file) override
+    {
+        if (m_failedFile)
+            return;
+        bool renamed = false;
+        const QString name = safeFileName(file.name, &renamed);
+        const QString path = QDir(m_folder).filePath(name);
+        if (!replaceFileContents(path, file.data)) {
+            // The rest of the transfer is refused: nothing is lost on the
+            // calculator, and the user learns which file failed.
+            m_failedFile = true;
+            m_failure = PlatformTexts::cannotCreateFile(path);
+            m_session.cancel();
+            return;
+        }
+        m_saved << (renamed ? LinkTexts::receivedFileRenamed(QString::fromLatin1(file.name),
+                                                             file.data.size(), name)
+                            : LinkTexts::receivedFile(name, file.data.size()));
+    }
+    void transferEnded(const TransferOutcome &outcome) override
+    {
+        m_tick.stop();
+        m_noSender.stop();
+        for (const QString &line : std::as_const(m_saved))
+            m_progress.say(line);
+        if (outcome.result == TransferResult::Success) {
+            m_progress.say(LinkTexts::success(outcome.charactersPerSecond));
+            finish(ExitSuccess);
+        } else if (!m_failure.isEmpty()) {
+            fail(m_failure);
+        } else if (m_gaveUp) {
+            fail(LinkTexts::noSender());
+        } else {
+            fail(kermitFailureText(m_session.state(), m_session.peerErrorText()));
+        }
+    }
+
+    KermitSession m_session{*this, *this};
+    QTimer m_tick;
+    QueuedStep m_step{&m_tick, [this] { runStep(); }};
+    QTimer m_noSender;
+    QString m_folder;
+    QStringList m_saved;
+    QString m_failure;
+    bool m_failedFile = false;
+    bool m_gaveUp = false;
+};
+
 CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliConsole &console,
                const CliTiming &timing)
 {
+    const StoredSettings stored = readSettings(ProfileFile(programDir + QLatin1String(SettingsFileName)));
+    const CliProtocol protocol = options.protocol.value_or(stored.Protocol == 1 ? CliProtocol::Kermit
+                                                                                : CliProtocol::XModem);
+    if (protocol == CliProtocol::Kermit
+        && (options.mode == CliMode::Send || options.mode == CliMode::Receive)) {
+        m_mode = std::make_unique<KermitMode>(*this, options, programDir, console, timing,
+                                              options.blockCheck.value_or(stored.BlockCheck));
+        return;
+    }
     switch (options.mode) {
     case CliMode::Send:
         m_mode = std::make_unique<SendMode>(*this, options, programDir, console, timing);

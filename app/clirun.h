@@ -57,6 +57,7 @@ private:
     class SendMode;
     class ReceiveMode;
     class CaptureMode;
+    class KermitMode;
 
     std::unique_ptr<Mode> m_mode;
 };

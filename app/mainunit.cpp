@@ -130,6 +130,8 @@ TMainForm::TMainForm(const QString &programDir, UserDialogs &dialogs, QWidget *p
     setCentralWidget(client);
     // Files dropped from a file manager open, each in its own window.
     setAcceptDrops(true);
+    MdiArea->viewport()->setAcceptDrops(true);
+    MdiArea->viewport()->installEventFilter(this);
 
     DocumentFrame frame;
     frame.mdiArea = MdiArea;
@@ -528,8 +530,8 @@ void TMainForm::fillRecentFiles()
         const QString &file = recent.at(i);
         auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file), files);
         entry->setObjectName(QStringLiteral("Recent%1").arg(i + 1));
+        // A file that has gone stays choosable: choosing it takes it off.
         const bool there = fileExists(file);
-        entry->setEnabled(there);
         entry->setStatusTip(there ? QStringLiteral("Open %1").arg(file)
                                   : QStringLiteral("%1 is no longer there").arg(file));
         connect(entry, &QAction::triggered, this, [this, i] { openRecentFile(int(i)); });
@@ -626,24 +628,23 @@ void TMainForm::CheckDelimitersClick()
         editor->CheckDelimitersClick();
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+// Files are only ever read here: the drop takes a copy, whatever the
+// source proposes. Taking it as a move would tell a file manager to delete
+// the files once they are open.
+bool TMainForm::takeFileDrag(QDropEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    if (droppedFiles(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
-void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+bool TMainForm::takeFileDrop(QDropEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TMainForm::dropEvent(QDropEvent *event)
-{
+    if (!takeFileDrag(event))
+        return false;
     const QStringList files = droppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
     // The boxes wait until the drag source has its answer.
     QTimer::singleShot(0, this, [this, files] {
         for (const QString &file : files) {
@@ -654,6 +655,43 @@ void TMainForm::dropEvent(QDropEvent *event)
             }
         }
     });
+    return true;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeFileDrag(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    takeFileDrag(event);
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    takeFileDrop(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window system drops on the innermost control that takes drops:
+    // the MDI area's background or an editor's text, which know nothing of
+    // files. They hand files to the frame; text still goes to the editor.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (takeFileDrag(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
+    case QEvent::Drop:
+        if (takeFileDrop(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::NewFileClick()

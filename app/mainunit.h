@@ -17,6 +17,7 @@ class HintTracker;
 class KeyboardHome;
 class OuterGeometry;
 class QAction;
+class QDropEvent;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -118,6 +119,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Drops on the MDI area's background and on the editors' text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormOnShow();
@@ -139,9 +142,12 @@ private:
     void buildSearchAndViewMenus();
     void updatePositionPane();
     void fileUsed(const QString &fileName);
-    // The File menu's recent entries, from the list; the missing files grey.
+    // The File menu's recent entries, from the list.
     void fillRecentFiles();
     void changeView(const ViewSettings &view);
+    // A drag or drop of local files, taken as a copy; false for anything else.
+    bool takeFileDrag(QDropEvent *event);
+    bool takeFileDrop(QDropEvent *event);
     void editorCreated();
     // Raises and activates the frame, with the keyboard in the active editor.
     void takeKeyboardBack();

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+
 class ProfileFile;
 
 inline constexpr const char *SettingsFileName = "TARVIK.INI";
@@ -30,12 +32,17 @@ struct StoredSettings
     bool ShowSetStart = true;
     // Files in the calculator's ASCII transfer form open as calculator text.
     bool AsciiFormAsText = true;
+    // The protocol of Send and Receive: 0 XModem, 1 Kermit.
+    quint8 Protocol = 0;
+    // Kermit's block check: 1, 2 or 3 (the calculator's default).
+    quint8 BlockCheck = 3;
     QString DefaultDir;
     WindowPositions positions;
 };
 
 // Reads every key; missing or unreadable values give their defaults, and a
-// port or speed outside 0-3 gives the default port or speed.
+// port or speed outside 0-3, a protocol other than 0 or 1 and a block check
+// other than 1-3 give their defaults.
 StoredSettings readSettings(const ProfileFile &profile);
 
 // What the frame writes when it closes: the window positions, then
@@ -49,5 +56,11 @@ Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positio
 // Stops at the first failure.
 Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate, bool charsOnTop,
                            bool showSetStart, bool asciiFormAsText = true);
+
+// The section "Ports" as the settings dialog leaves it: for COM1 to COM4
+// the device (empty: the platform's own), written only where it differs
+// from what the file holds, so that an untouched file stays as it was.
+// Stops at the first failure.
+Status writePortDevices(ProfileFile &profile, const std::array<QString, 4> &devices);
 
 #endif

@@ -91,6 +91,14 @@ qsizetype CalcTextEdit::textBytes() const
     return text->characterCount() - 1 + text->blockCount() - 1;
 }
 
+bool CalcTextEdit::admitsGrowth(qsizetype bytes)
+{
+    if (bytes <= 0 || textBytes() + bytes <= MaxTextBytes)
+        return true;
+    emit growthRefused();
+    return false;
+}
+
 bool CalcTextEdit::admits(const QString &text)
 {
     const qsizetype selected = fileBytesOf(textCursor().selection().toRawText());

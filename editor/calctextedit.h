@@ -33,6 +33,11 @@ public:
     // The size of the text as a file, in bytes (CR LF line breaks).
     qsizetype textBytes() const;
 
+    // Whether the text may grow by this many bytes (a negative number
+    // shrinks it) and stay within MaxTextBytes; reports growthRefused()
+    // when not.
+    bool admitsGrowth(qsizetype bytes);
+
 signals:
     // A key, a paste or a replacement was refused because the text would
     // pass MaxTextBytes.

@@ -305,24 +305,33 @@ void TChildEditForm::highlightPartner()
 {
     QList<QTextEdit::ExtraSelection> marks;
     const QTextCursor caret = Memo1->textCursor();
-    if (!caret.hasSelection()) {
-        QString text = Memo1->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        const qsizetype at = caret.position();
-        // The delimiter after the caret, else the one before it.
-        qsizetype delimiter = at < text.size() && isDelimiter(text.at(at)) ? at : -1;
-        if (delimiter < 0 && at > 0 && isDelimiter(text.at(at - 1)))
-            delimiter = at - 1;
-        const qsizetype partner = delimiter >= 0 ? matchingDelimiter(text, delimiter) : -1;
-        if (partner >= 0) {
-            for (const qsizetype position : {delimiter, partner}) {
-                QTextEdit::ExtraSelection mark;
-                mark.cursor = QTextCursor(Memo1->document());
-                mark.cursor.setPosition(position);
-                mark.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-                mark.format.setBackground(PartnerColour);
-                marks.append(mark);
-            }
+    // Most keys leave the caret away from delimiters: a look at its own
+    // line spares the walk over the whole text.
+    const QString line = caret.block().text();
+    const int inLine = caret.positionInBlock();
+    const bool nearDelimiter = (inLine < line.size() && isDelimiter(line.at(inLine)))
+        || (inLine > 0 && isDelimiter(line.at(inLine - 1)));
+    if (!nearDelimiter || caret.hasSelection()) {
+        if (!Memo1->extraSelections().isEmpty())
+            Memo1->setExtraSelections(marks);
+        return;
+    }
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const qsizetype at = caret.position();
+    // The delimiter after the caret, else the one before it.
+    qsizetype delimiter = at < text.size() && isDelimiter(text.at(at)) ? at : -1;
+    if (delimiter < 0 && at > 0 && isDelimiter(text.at(at - 1)))
+        delimiter = at - 1;
+    const qsizetype partner = delimiter >= 0 ? matchingDelimiter(text, delimiter) : -1;
+    if (partner >= 0) {
+        for (const qsizetype position : {delimiter, partner}) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(Memo1->document());
+            mark.cursor.setPosition(position);
+            mark.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+            mark.format.setBackground(PartnerColour);
+            marks.append(mark);
         }
     }
     Memo1->setExtraSelections(marks);
@@ -437,6 +446,13 @@ void TChildEditForm::closeAsAgreed()
 
 bool TChildEditForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Memo1 && event->type() == QEvent::ShortcutOverride) {
+        // The text control claims Alt+Backspace for itself; refusing the
+        // claim, without accepting it, lets Undo and Redo have their keys.
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (pressed == UndoKey || pressed == RedoKey)
+            return true;
+    }
     if (watched == Memo1 || watched == FindBar1->FindText || watched == FindBar1->ReplaceText) {
         auto *control = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::KeyPress)

@@ -2,6 +2,7 @@
 #include "findbar.h"
 
 #include "calcfont.h"
+#include "calctextedit.h"
 #include "calculatorcodes.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -40,7 +40,7 @@ QPushButton *makeButton(const QString &caption, const char *name, QWidget *paren
 
 // The editor's text as the search sees it: one character per calculator
 // byte, '\n' between lines (the document keeps U+2029 there).
-QString searchText(const QPlainTextEdit *editor)
+QString searchText(const CalcTextEdit *editor)
 {
     QString text = editor->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -62,7 +62,7 @@ CalcLineEdit::CalcLineEdit(QWidget *parent) : QLineEdit(parent)
     });
 }
 
-FindBar::FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> status, QWidget *parent)
+FindBar::FindBar(CalcTextEdit *editor, std::function<void(const QString &)> status, QWidget *parent)
     : QWidget(parent), m_editor(editor), m_status(std::move(status))
 {
     setObjectName(QStringLiteral("FindBar"));
@@ -120,6 +120,13 @@ FindBar::FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> st
     connect(go, &QPushButton::clicked, this, &FindBar::goClick);
     for (QWidget *box : std::initializer_list<QWidget *>{FindText, ReplaceText, LineNumber})
         box->installEventFilter(this);
+    // Tab goes from the text to look for to its replacement first.
+    setTabOrder(FindText, ReplaceText);
+    setTabOrder(ReplaceText, MatchCase);
+    setTabOrder(MatchCase, WholeWord);
+    setTabOrder(WholeWord, next);
+    setTabOrder(next, replace);
+    setTabOrder(replace, replaceAll);
     setVisible(false);
 }
 
@@ -188,7 +195,8 @@ void FindBar::ReplaceClick()
     QTextCursor cursor = m_editor->textCursor();
     const QString needle = FindText->text();
     if (cursor.hasSelection() && cursor.selectionEnd() - cursor.selectionStart() == needle.size()
-        && matchesAt(searchText(m_editor), needle, cursor.selectionStart(), options()))
+        && matchesAt(searchText(m_editor), needle, cursor.selectionStart(), options())
+        && m_editor->admitsGrowth(ReplaceText->text().size() - needle.size()))
         m_editor->insertPlainText(ReplaceText->text());
     FindNextClick();
 }
@@ -200,6 +208,9 @@ int FindBar::ReplaceAllClick()
         return 0;
     const QList<qsizetype> starts = findAll(searchText(m_editor), needle, options());
     const QString replacement = ReplaceText->text();
+    // Neither box holds a line break: one character is one byte.
+    if (!m_editor->admitsGrowth(starts.size() * (replacement.size() - needle.size())))
+        return 0;
     if (!starts.isEmpty()) {
         // From the end backwards, so that the earlier positions still hold.
         QTextCursor cursor(m_editor->document());
@@ -235,6 +246,16 @@ void FindBar::goClick()
 {
     if (goToLine(LineNumber->text().toInt()))
         close();
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,7 @@
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
+class CalcTextEdit;
 class QPushButton;
 
 // A one-line text box for calculator text, in the calculator font: what is
@@ -34,8 +34,7 @@ public:
     enum class Mode { Find, Replace, GoToLine };
 
     // status shows a line of text in the frame's status line.
-    FindBar(QPlainTextEdit *editor, std::function<void(const QString &)> status,
-            QWidget *parent = nullptr);
+    FindBar(CalcTextEdit *editor, std::function<void(const QString &)> status, QWidget *parent = nullptr);
 
     CalcLineEdit *FindText = nullptr;
     CalcLineEdit *ReplaceText = nullptr;
@@ -53,7 +52,9 @@ public:
     bool FindNextClick();
     // Replaces the selection when it is a match, then selects the next one.
     void ReplaceClick();
-    // Replaces every match as one step that Undo takes back.
+    // Replaces every match as one step that Undo takes back. Like a key, a
+    // replacement that would take the text past the most a file holds
+    // changes nothing. Returns the number of matches replaced.
     int ReplaceAllClick();
     // Puts the caret at the start of a line (from 1); false for one that
     // the text does not have.
@@ -66,11 +67,13 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Esc on any control of the bar (a button just pressed) closes it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void goClick();
 
-    QPlainTextEdit *m_editor;
+    CalcTextEdit *m_editor;
     std::function<void(const QString &)> m_status;
     QWidget *m_findRow = nullptr;
     QWidget *m_replaceRow = nullptr;

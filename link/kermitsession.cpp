@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kermitsession.h"
 
+#include "linktexts.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -668,19 +670,19 @@ QString kermitFailureText(KermitState state, const QString &peerErrorText)
 {
     switch (state) {
     case KermitState::TimedOut:
-        return QStringLiteral("TimeOut waiting for the calculator...");
+        return LinkTexts::kermitTimedOut();
     case KermitState::TooManyErrors:
-        return QStringLiteral("Too many bad packets...");
+        return LinkTexts::tooManyBadPackets();
     case KermitState::ProtocolError:
-        return QStringLiteral("Unexpected Kermit packet...");
+        return LinkTexts::unexpectedPacket();
     case KermitState::PeerError:
-        return QStringLiteral("The calculator says: %1").arg(peerErrorText);
+        return LinkTexts::calculatorSays(peerErrorText);
     case KermitState::TooLarge:
-        return QStringLiteral("The object is larger than 1 MB; nothing was kept...");
+        return LinkTexts::tooLarge();
     case KermitState::LineLost:
-        return QStringLiteral("Serial line lost...");
+        return LinkTexts::lineLost();
     default:
-        return QStringLiteral("Aborted");
+        return LinkTexts::aborted();
     }
 }
 

@@ -52,6 +52,39 @@ public:
         return tr("The object arrived incomplete: its length is more than came...");
     }
 
+    // How a Kermit transfer failed.
+    static QString kermitTimedOut() { return tr("TimeOut waiting for the calculator..."); }
+    static QString tooManyBadPackets() { return tr("Too many bad packets..."); }
+    static QString unexpectedPacket() { return tr("Unexpected Kermit packet..."); }
+    // The text of the calculator's error packet.
+    static QString calculatorSays(const QString &text)
+    {
+        return tr("The calculator says: %1").arg(text);
+    }
+    // The command line's Kermit progress: packets exchanged, data bytes carried.
+    static QString packetsSoFar(quint32 packets, qint64 bytes)
+    {
+        return tr("Packet %1, %2 bytes").arg(packets).arg(bytes);
+    }
+    static QString waitingForCalculator() { return tr("Waiting for the calculator..."); }
+    // A file a Kermit receive kept, under its calculator name or, when that
+    // is no safe file name, under another.
+    static QString receivedFile(const QString &name, qint64 bytes)
+    {
+        return tr("Received %1 (%2 bytes)").arg(name).arg(bytes);
+    }
+    static QString receivedFileRenamed(const QString &name, qint64 bytes, const QString &savedAs)
+    {
+        return tr("Received %1 (%2 bytes), saved as %3: its name is not safe for a file")
+            .arg(name)
+            .arg(bytes)
+            .arg(savedAs);
+    }
+    static QString kermitNeedsFolder(const QString &path)
+    {
+        return tr("%1 is not a folder: Kermit receives files under their names").arg(path);
+    }
+
     static QString textTooLong(qint64 length, qint64 most)
     {
         return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);

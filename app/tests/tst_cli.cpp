@@ -15,6 +15,7 @@ private slots:
     void parses();
     void timeouts_data();
     void timeouts();
+    void kermitOptions();
     void refuses_data();
     void refuses();
     void versionNamesTheLicence();
@@ -134,6 +135,24 @@ void TestCli::timeouts()
     QCOMPARE(parse.options->timeoutSeconds, seconds);
 }
 
+void TestCli::kermitOptions()
+{
+    const CliParse send = parseCommandLine(
+        {"--send", "p.hp", "--protocol", "kermit", "--as", "MyProg", "--string", "--block-check", "1"});
+    QVERIFY2(send.options, qPrintable(send.error));
+    QCOMPARE(send.options->protocol, std::optional<CliProtocol>(CliProtocol::Kermit));
+    QCOMPARE(send.options->asName, QStringLiteral("MyProg"));
+    QVERIFY(send.options->asString);
+    QCOMPARE(send.options->blockCheck, std::optional<int>(1));
+    const CliParse receive = parseCommandLine({"--receive", "dir", "--protocol=xmodem"});
+    QVERIFY2(receive.options, qPrintable(receive.error));
+    QCOMPARE(receive.options->protocol, std::optional<CliProtocol>(CliProtocol::XModem));
+    QVERIFY(!receive.options->blockCheck);
+    QVERIFY(!receive.options->asString);
+    // Without --protocol the settings file decides.
+    QVERIFY(!parseCommandLine({"--send", "p.hp"}).options->protocol);
+}
+
 void TestCli::refuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -186,6 +205,17 @@ void TestCli::refuses_data()
     QTest::newRow("empty file to send") << QStringList{"--send", ""} << "--send needs a value";
     QTest::newRow("empty output") << QStringList{"--receive", ""} << "--receive needs a value";
     QTest::newRow("empty output after =") << QStringList{"--receive="} << "--receive needs a value";
+    QTest::newRow("protocol unknown") << QStringList{"--send", "p.hp", "--protocol", "zmodem"}
+                                      << "--protocol must be xmodem or kermit, not zmodem";
+    QTest::newRow("block check 4") << QStringList{"--send", "p.hp", "--block-check", "4"}
+                                   << "--block-check must be 1, 2 or 3, not 4";
+    QTest::newRow("as without send")
+        << QStringList{"--receive", "--as", "X"} << "--as and --string go with --send";
+    QTest::newRow("string without send")
+        << QStringList{"--receive", "--string"} << "--as and --string go with --send";
+    QTest::newRow("protocol for a capture")
+        << QStringList{"--capture", "s.bmp", "--protocol", "kermit"}
+        << "--protocol and --block-check go with --send or --receive";
 }
 
 void TestCli::refuses()

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QPoint>
 #include <QTest>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -309,6 +310,58 @@ private slots:
         QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("InitComPort:OpenComm failure"));
         QCOMPARE(f.dialogs.boxes.at(1).caption, QStringLiteral("CloseComm failure!"));
         QVERIFY(!f.windows.CapturePrinter->isVisible());
+    }
+
+    // A program short of a delimiter is only turned down by the calculator
+    // after the transfer; Send asks first, and No puts the caret there.
+    void sendAsksAboutAnUnmatchedDelimiter()
+    {
+        Fixture f;
+        f.write(QStringLiteral("TARVIK.INI"),
+                "[Ports]\nCOM1=" + f.path(QStringLiteral("no-such-tty")).toUtf8() + "\n");
+        f.show();
+        f.frame->NewFileClick();
+        TChildEditForm *editor = f.editors().at(0);
+        editor->Memo1->setCalculatorBytes("1\r\n2 \xAB 3");
+        f.dialogs.boxAnswers = {BoxAnswer::No};
+        f.frame->SendToHP48Click();
+        QCOMPARE(f.dialogs.boxTexts(),
+                 QStringList(
+                     {QString::fromUtf8("The text has an unmatched \u00AB at line 2. Send anyway?")}));
+        QCOMPARE(f.dialogs.boxes.at(0).buttons, BoxButtons::YesNo);
+        QCOMPARE(editor->caretLineColumn(), QPoint(3, 2));
+        QCOMPARE(f.frame->PositionPane->text(), QStringLiteral("2:3"));
+        // Yes sends all the same: the dialog opens its port, which fails here.
+        f.dialogs.boxAnswers = {BoxAnswer::Yes};
+        f.frame->SendToHP48Click();
+        QCOMPARE(f.dialogs.boxes.size(), 4);
+        QCOMPARE(f.dialogs.boxes.at(1).text, f.dialogs.boxes.at(0).text);
+        QCOMPARE(f.dialogs.boxes.at(2).caption, QStringLiteral("InitComPort:OpenComm failure"));
+    }
+
+    void recentFilesAboveExit()
+    {
+        Fixture f;
+        const QString missing = f.path(QStringLiteral("gone.hp"));
+        f.write(QStringLiteral("TARVIK.INI"), "[Recent]\nFile1=" + missing.toUtf8() + "\n");
+        f.write(QStringLiteral("a.hp"), "abc");
+        f.show();
+        QVERIFY(f.frame->documents().OpenFile(f.path(QStringLiteral("a.hp"))).isOk());
+        QMenu *files = f.frame->findChild<QMenu *>("Files");
+        emit files->aboutToShow();
+        QStringList captions;
+        for (QAction *action : files->actions())
+            captions << action->text();
+        QCOMPARE(captions.mid(captions.size() - 4),
+                 QStringList({QStringLiteral("&1 ") + f.path(QStringLiteral("a.hp")),
+                              QStringLiteral("&2 ") + missing, QString(), QStringLiteral("E&xit")}));
+        // The one that has gone comes off the list, with a word why.
+        files->findChild<QAction *>(QStringLiteral("Recent2"))->trigger();
+        QVERIFY2(f.frame->StatusBar->text().contains(QStringLiteral("no longer there")),
+                 qPrintable(f.frame->StatusBar->text()));
+        emit files->aboutToShow();
+        QVERIFY(!files->findChild<QAction *>(QStringLiteral("Recent2")));
+        QCOMPARE(f.editors().size(), 1);
     }
 
     void f12SendsTheActiveEditor()

@@ -61,6 +61,27 @@ private slots:
         QCOMPARE(read.CharsOnTop, charsOnTop);
     }
 
+    void protocolAndBlockCheck_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("blockCheck");
+        QTest::newRow("missing: XModem, check 3") << QByteArray() << 0 << 3;
+        QTest::newRow("Kermit, check 1") << QByteArray("Protocol=1\nBlockCheck=1") << 1 << 1;
+        QTest::newRow("check 2") << QByteArray("Protocol=0\nBlockCheck=2") << 0 << 2;
+        QTest::newRow("out of range gives defaults") << QByteArray("Protocol=2\nBlockCheck=4") << 0 << 3;
+        QTest::newRow("check 0") << QByteArray("Protocol=-1\nBlockCheck=0") << 0 << 3;
+    }
+    void protocolAndBlockCheck()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, protocol);
+        QFETCH(int, blockCheck);
+        const StoredSettings read = readSettings(ProfileFile(iniWith("[Settings]\n" + settings + "\n")));
+        QCOMPARE(int(read.Protocol), protocol);
+        QCOMPARE(int(read.BlockCheck), blockCheck);
+    }
+
     void roundTrip()
     {
         const QString path = m_dir.filePath(QStringLiteral("round.ini"));

@@ -722,6 +722,32 @@ private slots:
         QCOMPARE(editor->Memo1->calculatorBytes(), program);
     }
 
+    // Like a key, a replacement that would take the text past the most a
+    // file holds changes nothing and says why.
+    void replaceBeyondTheLimitChangesNothing()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        QByteArray program = QByteArray(CalcTextEdit::MaxTextBytes - 4, 'x') + " A A";
+        editor->Memo1->setCalculatorBytes(program);
+        editor->ReplaceDialogClick();
+        FindBar *bar = editor->FindBar1;
+        bar->FindText->setText(QStringLiteral("A"));
+        bar->ReplaceText->setText(QStringLiteral("AB"));
+        QCOMPARE(bar->ReplaceAllClick(), 0);
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        QCOMPARE(f.dialogs.beeps.size(), 1);
+        QVERIFY2(f.status.contains(QStringLiteral("32758")), qPrintable(f.status));
+        QVERIFY(bar->FindNextClick());
+        bar->ReplaceClick();
+        QCOMPARE(editor->Memo1->calculatorBytes(), program);
+        QCOMPARE(f.dialogs.beeps.size(), 2);
+        // Shorter is always taken.
+        bar->ReplaceText->setText(QString());
+        QCOMPARE(bar->ReplaceAllClick(), 2);
+        QCOMPARE(editor->Memo1->textBytes(), CalcTextEdit::MaxTextBytes - 2);
+    }
+
     void findNextWrapsAndReplaceTakesTheMatch()
     {
         Fixture f;

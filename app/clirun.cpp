@@ -663,7 +663,8 @@ private:
             m_session.cancel();
             return;
         }
-        m_saved << (renamed ? LinkTexts::receivedFileRenamed(QString::fromLatin1(file.name), file.data.size(), name)
+        m_saved << (renamed ? LinkTexts::receivedFileRenamed(QString::fromLatin1(file.name),
+                                                             file.data.size(), name)
                             : LinkTexts::receivedFile(name, file.data.size()));
     }
     void transferEnded(const TransferOutcome &outcome) override

@@ -2,14 +2,17 @@
 
 #include "formbutton.h"
 #include "ownedwindow.h"
+#include "portaccess.h"
 #include "profile.h"
 #include "radiogroup.h"
+#include "serialline.h"
 #include "settings.h"
 #include "shrtcuts.h"
 #include "uifont.h"
 #include "userdialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -30,8 +33,11 @@
 
 namespace {
 
+// The row of the device below the port group; everything below it moves
+// down by its height.
+constexpr int DeviceRowPx = 28;
 constexpr int ClientWidthPx = 319;
-constexpr int ClientHeightPx = 310;
+constexpr int ClientHeightPx = 310 + DeviceRowPx;
 constexpr int ControlFontPx = 12;
 constexpr int EditFontPx = 13;
 constexpr int PickerItemHeightPx = 16;
@@ -110,10 +116,29 @@ void TComSettingsForm::createControls()
     for (RadioGroup *group : {ComPortRadio, BaudRateRadio})
         setControlLook(group, ControlFontPx);
 
-    CharSetCheck = makeCheckBox(this, "CharSetCheck", QStringLiteral("Character set always on top"), 152);
-    ShowSetStart = makeCheckBox(this, "ShowSetStart", QStringLiteral("Show Character set at start"), 176);
+    // The device that the chosen port stands for: the machine's serial
+    // devices to pick from, or any path typed in; empty for the platform's
+    // own device of that port.
+    DeviceLabel = new QLabel(QStringLiteral("Device:"), this);
+    DeviceLabel->setObjectName(QStringLiteral("DeviceLabel"));
+    setControlLook(DeviceLabel, ControlFontPx);
+    DeviceLabel->setGeometry(24, 146, 44, 16);
+    DeviceCombo = new QComboBox(this);
+    DeviceCombo->setObjectName(QStringLiteral("DeviceCombo"));
+    DeviceCombo->setFont(arialFont(EditFontPx));
+    DeviceCombo->setEditable(true);
+    DeviceCombo->setInsertPolicy(QComboBox::NoInsert);
+    DeviceCombo->setGeometry(72, 142, 225, 22);
+    DeviceCombo->setAccessibleName(QStringLiteral("Device"));
+    DeviceLabel->setBuddy(DeviceCombo);
+
+    CharSetCheck = makeCheckBox(this, "CharSetCheck", QStringLiteral("Character set always on top"),
+                                152 + DeviceRowPx);
+    ShowSetStart = makeCheckBox(this, "ShowSetStart", QStringLiteral("Show Character set at start"),
+                                176 + DeviceRowPx);
     AsciiFormCheck = makeCheckBox(this, "AsciiFormCheck",
-                                  QStringLiteral("Open ASCII-form files as calculator text"), 282);
+                                  QStringLiteral("Open ASCII-form files as calculator text"),
+                                  282 + DeviceRowPx);
     AsciiFormCheck->resize(281, AsciiFormCheck->height());
 
     DefDirLabel = new QLabel(QStringLiteral("Default directory:"), this);
@@ -121,12 +146,12 @@ void TComSettingsForm::createControls()
     setControlLook(DefDirLabel, ControlFontPx);
     // Fitted to its text by Qt as it is first shown, not while the program
     // starts.
-    DefDirLabel->move(24, 200);
+    DefDirLabel->move(24, 200 + DeviceRowPx);
 
     DefDirEdit = new QLineEdit(this);
     DefDirEdit->setObjectName(QStringLiteral("DefDirEdit"));
     DefDirEdit->setFont(arialFont(EditFontPx));
-    DefDirEdit->setGeometry(120, 198, 113, 18);
+    DefDirEdit->setGeometry(120, 198 + DeviceRowPx, 113, 18);
     DefDirEdit->setAccessibleName(QStringLiteral("Default directory"));
     DefDirLabel->setBuddy(DefDirEdit);
 
@@ -137,7 +162,7 @@ void TComSettingsForm::createControls()
     BrowseButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     BrowseButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BrowseButton->setFocusPolicy(Qt::NoFocus);
-    BrowseButton->setGeometry(240, 197, 73, 25);
+    BrowseButton->setGeometry(240, 197 + DeviceRowPx, 73, 25);
 
     // The picker lists directories only and covers the check boxes, the
     // label and the edit while it is open. It starts in the current
@@ -150,7 +175,7 @@ void TComSettingsForm::createControls()
     DirectoryListBox1->setItemDelegate(new FixedHeightDelegate(DirectoryListBox1));
     DirectoryListBox1->setUniformRowHeights(true);
     DirectoryListBox1->setHeaderHidden(true);
-    DirectoryListBox1->setGeometry(24, 144, 209, 89);
+    DirectoryListBox1->setGeometry(24, 144 + DeviceRowPx, 209, 89);
     DirectoryListBox1->hide();
     // Scrolled by the user: the picker no longer follows the chosen folder.
     connect(DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
@@ -158,10 +183,11 @@ void TComSettingsForm::createControls()
 
     // Cancel and OK answer Enter when focused; Shortcuts... leaves it to OK.
     DefShortCuts = makeButton(this, "DefShortCuts", QStringLiteral("Shortcuts..."),
-                              QRect(8, 240, 105, 33), false, QStyle::SP_FileDialogDetailedView);
-    ComCancel = makeButton(this, "ComCancel", QStringLiteral("Cancel"), QRect(120, 240, 89, 33), true,
-                           QStyle::SP_DialogCancelButton);
-    ComOK = makeButton(this, "ComOK", QStringLiteral("OK"), QRect(216, 240, 89, 33), true,
+                              QRect(8, 240 + DeviceRowPx, 105, 33), false,
+                              QStyle::SP_FileDialogDetailedView);
+    ComCancel = makeButton(this, "ComCancel", QStringLiteral("Cancel"),
+                           QRect(120, 240 + DeviceRowPx, 89, 33), true, QStyle::SP_DialogCancelButton);
+    ComOK = makeButton(this, "ComOK", QStringLiteral("OK"), QRect(216, 240 + DeviceRowPx, 89, 33), true,
                        QStyle::SP_DialogOkButton);
     ComOK->setDefault(true);
 
@@ -170,11 +196,20 @@ void TComSettingsForm::createControls()
         for (QWidget *item : group->items())
             tabOrder << item;
     }
-    tabOrder << ComOK << ComCancel << CharSetCheck << ShowSetStart << DefShortCuts << DefDirEdit
-             << DirectoryListBox1 << AsciiFormCheck;
+    tabOrder << DeviceCombo << ComOK << ComCancel << CharSetCheck << ShowSetStart << DefShortCuts
+             << DefDirEdit << DirectoryListBox1 << AsciiFormCheck;
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
+    // Choosing another port shows its device; what was typed for the one
+    // before is kept until OK or Cancel.
+    const QList<QRadioButton *> ports = ComPortRadio->items();
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        connect(ports.at(i), &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                showDevice(int(i));
+        });
+    }
     connect(BrowseButton, &QToolButton::clicked, this, &TComSettingsForm::BrowseButtonClick);
     connect(DefShortCuts, &QPushButton::clicked, this, &TComSettingsForm::DefShortCutsClick);
     connect(ComCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -183,18 +218,25 @@ void TComSettingsForm::createControls()
 
 void TComSettingsForm::editSettings(const QString &settingsFileName)
 {
+    m_devices = readPortDevices(ProfileFile(settingsFileName));
+    fillDeviceList();
+    m_shownDevice = -1;
     ComPortRadio->setItemIndex(ComPort);
+    showDevice(ComPortRadio->itemIndex());
     BaudRateRadio->setItemIndex(BaudRate);
     if (exec() != QDialog::Accepted)
         return;
+    keepShownDevice();
 
     ComPort = static_cast<quint8>(ComPortRadio->itemIndex());
     BaudRate = static_cast<quint8>(BaudRateRadio->itemIndex());
     // The default directory reaches the settings file when the frame closes.
     DefaultDir = DefDirEdit->text().left(MaxDefaultDirChars);
     ProfileFile profile(settingsFileName);
-    const Status written = writeDialogSettings(profile, ComPort, BaudRate, CharSetCheck->isChecked(),
-                                               ShowSetStart->isChecked(), AsciiFormCheck->isChecked());
+    Status written = writeDialogSettings(profile, ComPort, BaudRate, CharSetCheck->isChecked(),
+                                         ShowSetStart->isChecked(), AsciiFormCheck->isChecked());
+    if (written.isOk())
+        written = writePortDevices(profile, m_devices);
     if (!written.isOk())
         showErrorBox(m_dialogs, written.errorText(), parentWidget());
 }
@@ -207,6 +249,47 @@ void TComSettingsForm::takeSettings(const StoredSettings &settings)
     CharSetCheck->setChecked(settings.CharsOnTop);
     ShowSetStart->setChecked(settings.ShowSetStart);
     AsciiFormCheck->setChecked(settings.AsciiFormAsText);
+}
+
+QString TComSettingsForm::device(int portIndex) const
+{
+    return portIndex >= 0 && portIndex < int(m_devices.size()) ? m_devices[std::size_t(portIndex)]
+                                                               : QString();
+}
+
+void TComSettingsForm::fillDeviceList()
+{
+    const QString typed = DeviceCombo->currentText();
+    DeviceCombo->clear();
+    // Empty first: the platform's own device of the port.
+    DeviceCombo->addItem(QString());
+    for (const SerialDeviceChoice &choice : serialDeviceChoices())
+        DeviceCombo->addItem(choice.label, choice.path);
+    DeviceCombo->setEditText(typed);
+}
+
+void TComSettingsForm::keepShownDevice()
+{
+    if (m_shownDevice >= 0 && m_shownDevice < int(m_devices.size()))
+        m_devices[std::size_t(m_shownDevice)] = deviceText();
+}
+
+QString TComSettingsForm::deviceText() const
+{
+    // A device picked from the list stands for its path, not its label.
+    const int picked = DeviceCombo->findText(DeviceCombo->currentText());
+    const QString path = picked > 0 ? DeviceCombo->itemData(picked).toString() : QString();
+    return path.isEmpty() ? DeviceCombo->currentText().trimmed() : path;
+}
+
+void TComSettingsForm::showDevice(int portIndex)
+{
+    keepShownDevice();
+    m_shownDevice = portIndex;
+    const QString shown = device(portIndex);
+    DeviceCombo->setEditText(shown);
+    DeviceCombo->lineEdit()->setPlaceholderText(
+        QStringLiteral("default: %1").arg(portDevice(std::array<QString, 4>(), std::max(portIndex, 0))));
 }
 
 bool TComSettingsForm::asciiFormAsText() const

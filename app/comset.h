@@ -5,9 +5,12 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+#include <array>
+
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QFileSystemModel;
 class QHideEvent;
 class QKeyEvent;
@@ -52,6 +55,9 @@ public:
     bool charsOnTop() const;
     // Whether a file in ASCII transfer form opens as calculator text.
     bool asciiFormAsText() const;
+    // The device a port (0-3) stands for as the dialog last took it from
+    // the settings file or the user: empty for the platform's own.
+    QString device(int portIndex) const;
 
     quint8 ComPort = 0;  // index into the port table, 0 = COM1
     quint8 BaudRate = 3; // index into the speed table, 3 = 9600
@@ -59,6 +65,8 @@ public:
 
     RadioGroup *ComPortRadio = nullptr;
     RadioGroup *BaudRateRadio = nullptr;
+    QLabel *DeviceLabel = nullptr;
+    QComboBox *DeviceCombo = nullptr;
     QCheckBox *CharSetCheck = nullptr;
     QCheckBox *ShowSetStart = nullptr;
     QCheckBox *AsciiFormCheck = nullptr;
@@ -84,11 +92,19 @@ private:
     // so it lives only while the picker is open in a shown dialog.
     void openDirectories();
     void closeDirectories();
+    // The device list as the machine has it now, keeping what is typed.
+    void fillDeviceList();
+    // Shows the device of a port in the combo, after keeping the one shown.
+    void showDevice(int portIndex);
+    void keepShownDevice();
+    QString deviceText() const;
     // Scrolls the picker to the folder it opened at, as the model reads.
     void showChosenDirectory();
 
     std::unique_ptr<QFileSystemModel> m_directories;
-    QString m_pickerPath; // where the picker opens, '/' separators
+    std::array<QString, 4> m_devices; // the "Ports" section while the dialog edits it
+    int m_shownDevice = -1;           // the port whose device the combo shows
+    QString m_pickerPath;             // where the picker opens, '/' separators
     QPersistentModelIndex m_chosenDirectory;
     bool m_followChosen = false;
     bool m_followPending = false;

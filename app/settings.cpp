@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "commdcb.h"
 #include "profile.h"
 
 #include <functional>
@@ -109,4 +110,19 @@ Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate
             return profile.writeBool(Settings, AsciiFormAsText, asciiFormAsText);
         },
     });
+}
+
+Status writePortDevices(ProfileFile &profile, const std::array<QString, 4> &devices)
+{
+    const QString ports = QStringLiteral("Ports");
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const QString key = QLatin1String(ComPortNames[i]);
+        const QString device = devices[i].trimmed();
+        if (profile.readString(ports, key, QString()).trimmed() == device)
+            continue;
+        const Status written = profile.writeString(ports, key, device);
+        if (!written.isOk())
+            return written;
+    }
+    return Status::ok();
 }

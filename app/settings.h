@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+
 class ProfileFile;
 
 inline constexpr const char *SettingsFileName = "TARVIK.INI";
@@ -54,5 +56,11 @@ Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positio
 // Stops at the first failure.
 Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate, bool charsOnTop,
                            bool showSetStart, bool asciiFormAsText = true);
+
+// The section "Ports" as the settings dialog leaves it: for COM1 to COM4
+// the device (empty: the platform's own), written only where it differs
+// from what the file holds, so that an untouched file stays as it was.
+// Stops at the first failure.
+Status writePortDevices(ProfileFile &profile, const std::array<QString, 4> &devices);
 
 #endif

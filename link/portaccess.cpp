@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -83,6 +85,25 @@ qint64 lockOwner(const QString &path)
         return binary;
     }
     return 0;
+}
+
+// Names in the order people count them: ttyS2 before ttyS10. A number at
+// the end counts by its value.
+bool naturalLess(const QString &a, const QString &b)
+{
+    const auto split = [](const QString &name) {
+        qsizetype digits = name.size();
+        while (digits > 0 && name.at(digits - 1).isDigit())
+            --digits;
+        return std::make_pair(name.left(digits), name.mid(digits));
+    };
+    const auto [prefixA, numberA] = split(a);
+    const auto [prefixB, numberB] = split(b);
+    if (prefixA != prefixB || numberA.isEmpty() || numberB.isEmpty())
+        return a < b;
+    if (numberA.size() != numberB.size())
+        return numberA.size() < numberB.size();
+    return numberA < numberB;
 }
 
 void addLockNames(const QString &device, QStringList &names)
@@ -196,4 +217,28 @@ QString portProblem(const QString &device, qint64 ownPid)
     if (const std::optional<PortHolder> holder = findPortHolder(device, ownPid))
         return QStringLiteral("in use by PID %1 (%2)").arg(holder->pid).arg(holder->name);
     return QString();
+}
+
+QList<SerialDeviceChoice> serialDeviceChoices(const QString &devDir)
+{
+    const auto sorted = [](QStringList names) {
+        std::sort(names.begin(), names.end(), naturalLess);
+        return names;
+    };
+    QList<SerialDeviceChoice> choices;
+    const QDir byId(devDir + QStringLiteral("/serial/by-id"));
+    for (const QString &name : sorted(byId.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))) {
+        const QString path = byId.filePath(name);
+        const QString target = QFileInfo(path).canonicalFilePath();
+        choices.append(
+            {path,
+             target.isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, QFileInfo(target).fileName())});
+    }
+    const QDir dev(devDir);
+    for (const char *pattern : {"ttyUSB*", "ttyACM*", "ttyS*"}) {
+        const QStringList names = dev.entryList({QLatin1String(pattern)}, QDir::System | QDir::Files);
+        for (const QString &name : sorted(names))
+            choices.append({dev.filePath(name), dev.filePath(name)});
+    }
+    return choices;
 }

@@ -2,6 +2,7 @@
 #ifndef TARVIK_PORTACCESS_H
 #define TARVIK_PORTACCESS_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -55,5 +56,19 @@ inline constexpr QLatin1String NoSuchDeviceText("no such device");
 // "locked by PID 1234 (/var/lock/LCK..ttyUSB0)", "in use by PID 1234
 // (minicom)"; empty when nothing stands in the way.
 QString portProblem(const QString &device, qint64 ownPid);
+
+// A device the settings dialog offers for a port.
+struct SerialDeviceChoice
+{
+    QString path;  // what the "Ports" section gets
+    QString label; // what the list shows: the path, and for a name by id its device
+};
+
+// The serial devices the machine has, under devDir ("/dev"): the names of
+// /dev/serial/by-id first (they stay with the adapter whatever number it
+// gets), each with the device it stands for, then the ttyUSB, ttyACM and
+// ttyS devices that exist, each group in natural order (ttyS2 before
+// ttyS10).
+QList<SerialDeviceChoice> serialDeviceChoices(const QString &devDir = QStringLiteral("/dev"));
 
 #endif

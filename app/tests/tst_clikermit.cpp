@@ -75,8 +75,9 @@ void TestCliKermit::sendsSourceText()
     QVERIFY(writeFile(file, ProgramText));
     rig.options.file = file;
     QVERIFY(rig.peer.startCKermit(rig.relay.theirs.slavePath(),
-                                  QStringLiteral("set file type text,set transfer character-set transparent,"
-                                                 "receive")));
+                                  QStringLiteral(
+                                      "set file type text,set transfer character-set transparent,"
+                                      "receive")));
     QCOMPARE(rig.run(), ExitSuccess);
     QCOMPARE(rig.peer.finish(), 0);
     QVERIFY2(rig.lastErrLine().startsWith(QStringLiteral("Success - ")), qPrintable(rig.errText()));

@@ -2,6 +2,7 @@
 
 #include "calcfont.h"
 #include "charset.h"
+#include "portaccess.h"
 #include "profile.h"
 #include "radiogroup.h"
 #include "scripteddialogs.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -71,6 +73,9 @@ private slots:
     void failedWriteIsShownAndTheValuesStay();
     void shortCutsOpensTheShortCutDialogAndThePaletteFillsIt();
     void asciiFormPreference();
+    void deviceOfEachPort();
+    void deviceCancelWritesNothing();
+    void deviceListIsTheMachines();
 
 private:
     // Runs the Setup command; whileShown runs inside the dialog's modal loop.
@@ -150,7 +155,7 @@ void TestComSet::clickInWindow(QWidget *widget, QPoint where)
 void TestComSet::windowAndControls()
 {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Change Tarvik settings"));
-    QCOMPARE(m_form->size(), QSize(319, 310));
+    QCOMPARE(m_form->size(), QSize(319, 338));
     const Qt::WindowFlags flags = m_form->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -208,14 +213,16 @@ void TestComSet::controlGeometry_data()
     QTest::addColumn<QRect>("geometry");
     QTest::newRow("ComPortRadio") << "ComPortRadio" << QRect(24, 16, 113, 121);
     QTest::newRow("BaudRateRadio") << "BaudRateRadio" << QRect(208, 16, 89, 121);
-    QTest::newRow("CharSetCheck") << "CharSetCheck" << QRect(24, 152, 169, 17);
-    QTest::newRow("ShowSetStart") << "ShowSetStart" << QRect(24, 176, 169, 17);
-    QTest::newRow("DefDirEdit") << "DefDirEdit" << QRect(120, 198, 113, 18);
-    QTest::newRow("BrowseButton") << "BrowseButton" << QRect(240, 197, 73, 25);
-    QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(24, 144, 209, 89);
-    QTest::newRow("DefShortCuts") << "DefShortCuts" << QRect(8, 240, 105, 33);
-    QTest::newRow("ComCancel") << "ComCancel" << QRect(120, 240, 89, 33);
-    QTest::newRow("ComOK") << "ComOK" << QRect(216, 240, 89, 33);
+    // The device's row below the port group moves the rest down by 28.
+    QTest::newRow("DeviceCombo") << "DeviceCombo" << QRect(72, 142, 225, 22);
+    QTest::newRow("CharSetCheck") << "CharSetCheck" << QRect(24, 152 + 28, 169, 17);
+    QTest::newRow("ShowSetStart") << "ShowSetStart" << QRect(24, 176 + 28, 169, 17);
+    QTest::newRow("DefDirEdit") << "DefDirEdit" << QRect(120, 198 + 28, 113, 18);
+    QTest::newRow("BrowseButton") << "BrowseButton" << QRect(240, 197 + 28, 73, 25);
+    QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(24, 144 + 28, 209, 89);
+    QTest::newRow("DefShortCuts") << "DefShortCuts" << QRect(8, 240 + 28, 105, 33);
+    QTest::newRow("ComCancel") << "ComCancel" << QRect(120, 240 + 28, 89, 33);
+    QTest::newRow("ComOK") << "ComOK" << QRect(216, 240 + 28, 89, 33);
 }
 
 void TestComSet::controlGeometry()
@@ -223,7 +230,7 @@ void TestComSet::controlGeometry()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QCOMPARE(control<QWidget>(name.toLatin1().constData())->geometry(), geometry);
-    QCOMPARE(control<QLabel>("DefDirLabel")->pos(), QPoint(24, 200));
+    QCOMPARE(control<QLabel>("DefDirLabel")->pos(), QPoint(24, 200 + 28));
 }
 
 void TestComSet::radioItemsLieInsideTheirGroup_data()
@@ -238,7 +245,7 @@ void TestComSet::labelFitsItsTextWhenShown()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     auto *label = control<QLabel>("DefDirLabel");
-    QCOMPARE(label->pos(), QPoint(24, 200));
+    QCOMPARE(label->pos(), QPoint(24, 200 + 28));
     QCOMPARE(label->size(), label->sizeHint());
     QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
 }
@@ -273,14 +280,16 @@ void TestComSet::radioItemsLieInsideTheirGroup()
 
 void TestComSet::tabOrder()
 {
-    const QStringList expected{"ComPortRadio", "BaudRateRadio", "ComOK",
-                               "ComCancel",    "CharSetCheck",  "ShowSetStart",
-                               "DefShortCuts", "DefDirEdit",    "DirectoryListBox1"};
+    const QStringList expected{"ComPortRadio", "BaudRateRadio",    "DeviceCombo",  "ComOK",
+                               "ComCancel",    "CharSetCheck",     "ShowSetStart", "DefShortCuts",
+                               "DefDirEdit",   "DirectoryListBox1"};
     QStringList order;
     QWidget *widget = item(control<RadioGroup>("ComPortRadio"), 0);
     for (int steps = 0; steps < 40; ++steps) {
         QWidget *named = widget;
-        if (qobject_cast<QRadioButton *>(widget))
+        // An item of a group, and the text field of the device's combo box,
+        // are their control.
+        if (qobject_cast<QRadioButton *>(widget) || qobject_cast<QComboBox *>(widget->parentWidget()))
             named = widget->parentWidget();
         if (widget->focusPolicy() & Qt::TabFocus
             && (order.isEmpty() || order.constLast() != named->objectName()))
@@ -733,6 +742,74 @@ void TestComSet::asciiFormPreference()
     m_form->takeSettings(settings);
     QVERIFY(!check->isChecked());
     QVERIFY(!m_form->asciiFormAsText());
+}
+
+// The combo shows the device of the chosen port; OK writes what changed to
+// the section "Ports", so nobody edits the file by hand.
+void TestComSet::deviceOfEachPort()
+{
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Ports]\nCOM3=/dev/ttyUSB7\nCOM4=/dev/ttyS1\n");
+    }
+    m_form->ComPort = 2;
+    QStringList shown;
+    runCycle([&] {
+        auto *combo = control<QComboBox>("DeviceCombo");
+        QVERIFY(combo->isEditable());
+        shown << combo->currentText();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("/tmp/bridge/A"));
+        QTest::mouseClick(item(m_form->ComPortRadio, 0), Qt::LeftButton);
+        shown << combo->currentText() << combo->lineEdit()->placeholderText();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("/dev/ttyACM0"));
+        QTest::mouseClick(item(m_form->ComPortRadio, 3), Qt::LeftButton);
+        shown << combo->currentText();
+        // Emptied: the platform's own device again.
+        combo->lineEdit()->clear();
+        QTest::mouseClick(item(m_form->ComPortRadio, 2), Qt::LeftButton);
+        shown << combo->currentText();
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    QCOMPARE(shown,
+             (QStringList{"/dev/ttyUSB7", "", "default: /dev/ttyS0", "/dev/ttyS1", "/tmp/bridge/A"}));
+    const ProfileFile profile(settingsPath());
+    QCOMPARE(profile.readString("Ports", "COM1", "none"), QStringLiteral("/dev/ttyACM0"));
+    QCOMPARE(profile.readString("Ports", "COM2", "none"), QStringLiteral("none"));
+    QCOMPARE(profile.readString("Ports", "COM3", "none"), QStringLiteral("/tmp/bridge/A"));
+    QCOMPARE(profile.readString("Ports", "COM4", "none"), QString());
+    QCOMPARE(profile.readInteger("Settings", "ComPort", -1), 2);
+    QCOMPARE(m_form->device(2), QStringLiteral("/tmp/bridge/A"));
+}
+
+void TestComSet::deviceCancelWritesNothing()
+{
+    runCycle([&] {
+        auto *combo = control<QComboBox>("DeviceCombo");
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("/dev/ttyUSB0"));
+        QTest::mouseClick(m_form->ComCancel, Qt::LeftButton);
+    });
+    QVERIFY(!QFile::exists(settingsPath()));
+    // The next showing starts from the file again.
+    QString shown = QStringLiteral("unseen");
+    runCycle([&] { shown = control<QComboBox>("DeviceCombo")->currentText(); });
+    QCOMPARE(shown, QString());
+}
+
+void TestComSet::deviceListIsTheMachines()
+{
+    // First the platform's own device (empty), then what the machine has.
+    QStringList listed;
+    runCycle([&] {
+        auto *combo = control<QComboBox>("DeviceCombo");
+        for (int i = 0; i < combo->count(); ++i)
+            listed << combo->itemText(i);
+    });
+    QStringList expected{QString()};
+    for (const SerialDeviceChoice &choice : serialDeviceChoices())
+        expected << choice.label;
+    QCOMPARE(listed, expected);
 }
 
 QTEST_MAIN(TestComSet)

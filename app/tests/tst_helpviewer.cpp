@@ -49,6 +49,23 @@ private slots:
         help.close();
         QVERIFY(!window->isVisible());
     }
+
+    // The steps on the calculator as the 48G and 48GX take them: XModem's
+    // XRECV and XSEND with the name in quotes, PRLCD to the wire.
+    void theShippedHelpNamesTheCalculatorsSteps()
+    {
+        QWidget owner;
+        HelpViewer help(&owner);
+        QVERIFY(help.showFile(QStringLiteral(TARVIK_HELP_FILE)).isOk());
+        const QString text = owner.findChild<QTextBrowser *>(QStringLiteral("HelpWindow"))->toPlainText();
+        for (const char *step : {"'PRG1' XRECV", "'PRG1' XSEND", "PRLCD", "-34 SF", "no XModem",
+                                 "socat pty,raw,echo=0,link="}) {
+            QVERIFY2(text.contains(QLatin1String(step)), step);
+        }
+        // RECV is Kermit's receive: never the step for an XModem send.
+        QVERIFY(!text.contains(QLatin1String("(RECV,")));
+        help.close();
+    }
 };
 
 QTEST_MAIN(TestHelpViewer)

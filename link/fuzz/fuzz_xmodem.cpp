@@ -178,6 +178,7 @@ public:
         if (!effects.sendEnabled)
             return;
         sender.start();
+        m_succeeded = false;
         check(sender.running() && sender.state() == XModemState::ssWaitFirstNak);
         check(effects.timerEnabled && effects.abortEnabled && !effects.closeEnabled);
         run();
@@ -186,12 +187,16 @@ public:
     void loseLine()
     {
         const bool wasSending = sender.running();
+        // A far end that hangs up after a success leaves the success on show.
+        const QString before = effects.status;
+        const bool keepsSuccess = !wasSending && m_succeeded;
         effects.lastWarning.clear();
         if (wasSending)
             sender.lineLost();
         else
             view.lineLostWhileIdle();
-        check(!sender.running() && effects.status == QLatin1String("Line lost"));
+        check(!sender.running()
+              && effects.status == (keepsSuccess ? before : QStringLiteral("Line lost")));
         check(!effects.sendEnabled && !effects.abortEnabled && effects.closeEnabled
               && !effects.timerEnabled);
         check((effects.lastWarning == QLatin1String("Serial line lost...")) == wasSending);
@@ -208,6 +213,7 @@ public:
         line.pending.clear();
         sender.setImage(m_image);
         view.lineOpened();
+        m_succeeded = false;
         run();
     }
 
@@ -226,6 +232,8 @@ public:
     XModemSender sender;
 
 private:
+    bool m_succeeded = false; // the last transfer of this showing succeeded
+
     void checkEnding()
     {
         const bool aborted = effects.status == QLatin1String("Aborted")
@@ -241,6 +249,7 @@ private:
         check(aborted == (result == TransferResult::Aborted || result == TransferResult::BadResponse));
         check(timedOut == (result == TransferResult::TimedOut));
         check(succeeded == (result == TransferResult::Success));
+        m_succeeded = succeeded;
         check(!succeeded
               || effects.status
                   == QStringLiteral("Success - %1 cps").arg(sender.outcome()->charactersPerSecond));

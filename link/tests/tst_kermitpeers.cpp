@@ -101,24 +101,27 @@ void TestKermitPeers::transfers_data()
     const QString none;
     for (bool sending : {true, false}) {
         const QString to = sending ? QStringLiteral("send to ") : QStringLiteral("receive from ");
-        auto row = [&](const QString &name) { return qPrintable(to + name); };
-        QTest::newRow(row("ckermit, binary, check 3, 94"))
+        // The row's name lives until the end of the statement that adds it.
+        auto row = [&](const QString &name) { return (to + name).toLocal8Bit(); };
+        QTest::newRow(row("ckermit, binary, check 3, 94").constData())
             << c << sending << false << 3 << 94 << none << true;
-        QTest::newRow(row("ckermit, binary, check 1, 94"))
+        QTest::newRow(row("ckermit, binary, check 1, 94").constData())
             << c << sending << false << 1 << 94 << none << true;
-        QTest::newRow(row("ckermit, binary, check 2, 40"))
+        QTest::newRow(row("ckermit, binary, check 2, 40").constData())
             << c << sending << false << 2 << 40 << none << false;
-        QTest::newRow(row("ckermit, text, check 3, 40"))
+        QTest::newRow(row("ckermit, text, check 3, 40").constData())
             << c << sending << true << 3 << 40 << none << true;
-        QTest::newRow(row("ckermit, binary, parity even"))
+        QTest::newRow(row("ckermit, binary, parity even").constData())
             << c << sending << false << 3 << 94 << QStringLiteral("parity") << false;
-        QTest::newRow(row("ckermit, binary, prefix minimal"))
+        QTest::newRow(row("ckermit, binary, prefix minimal").constData())
             << c << sending << false << 3 << 94 << QStringLiteral("minimal") << true;
-        QTest::newRow(row("ckermit, binary, no repeat counts"))
+        QTest::newRow(row("ckermit, binary, no repeat counts").constData())
             << c << sending << false << 3 << 94 << QStringLiteral("norepeat") << false;
-        QTest::newRow(row("gkermit, binary, 94")) << g << sending << false << 3 << 94 << none << true;
-        QTest::newRow(row("gkermit, text, 40")) << g << sending << true << 3 << 40 << none << false;
-        QTest::newRow(row("gkermit, binary, parity even"))
+        QTest::newRow(row("gkermit, binary, 94").constData())
+            << g << sending << false << 3 << 94 << none << true;
+        QTest::newRow(row("gkermit, text, 40").constData())
+            << g << sending << true << 3 << 40 << none << false;
+        QTest::newRow(row("gkermit, binary, parity even").constData())
             << g << sending << false << 3 << 94 << QStringLiteral("parity") << true;
     }
 }

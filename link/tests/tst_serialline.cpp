@@ -1,5 +1,6 @@
 #include "serialline.h"
 
+#include "portaccess.h"
 #include "profile.h"
 #include "ptypair.h"
 #include "secondreader.h"
@@ -91,6 +92,7 @@ private slots:
     void lockFiles_data();
     void lockFiles();
     void takenExclusivelyWhileOpen();
+    void deviceChoices();
 
 private:
     struct Rig
@@ -507,6 +509,29 @@ void TestSerialLine::takenExclusivelyWhileOpen()
     QVERIFY(othersCanOpen(pty.slavePath()));
 }
 
+
+void TestSerialLine::deviceChoices()
+{
+    // A /dev of its own: FIFOs stand in for the device files.
+    QTemporaryDir dev;
+    QVERIFY(QDir(dev.path()).mkpath(QStringLiteral("serial/by-id")));
+    for (const char *name : {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB1", "ttyUSB0", "null", "tty"})
+        QCOMPARE(::mkfifo(QFile::encodeName(dev.filePath(QLatin1String(name))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("../../ttyUSB1"),
+                        dev.filePath(QStringLiteral("serial/by-id/usb-FTDI_FT232R-if00-port0"))));
+    QStringList paths;
+    QStringList labels;
+    for (const SerialDeviceChoice &choice : serialDeviceChoices(dev.path())) {
+        paths << QDir(dev.path()).relativeFilePath(choice.path);
+        labels << choice.label;
+    }
+    QCOMPARE(paths,
+             (QStringList{"serial/by-id/usb-FTDI_FT232R-if00-port0", "ttyUSB0", "ttyUSB1", "ttyACM0",
+                          "ttyS2", "ttyS10"}));
+    QCOMPARE(labels.first(),
+             dev.filePath(QStringLiteral("serial/by-id/usb-FTDI_FT232R-if00-port0 (ttyUSB1)")));
+    QCOMPARE(labels.at(1), dev.filePath(QStringLiteral("ttyUSB0")));
+}
 
 QTEST_GUILESS_MAIN(TestSerialLine)
 #include "tst_serialline.moc"

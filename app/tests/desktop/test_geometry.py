@@ -18,7 +18,7 @@ POSITION_KEYS = ("MainLeft", "MainTop", "MainWidth", "MainHeight",
 DEFAULTS = dict(zip(POSITION_KEYS, (215, 150, 435, 324, 290, 153, 290, 153, 290, 153)))
 
 # Where the "Shortcuts..." button of the settings dialog is, in its client.
-SHORTCUTS_BUTTON = (60, 256)
+SHORTCUTS_BUTTON = (60, 284)
 
 
 def window_pos_ini(values):

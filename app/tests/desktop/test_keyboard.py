@@ -5,8 +5,8 @@ import unittest
 
 import tarvikdesktop as td
 
-SHORTCUTS_BUTTON = (8 + 52, 240 + 16)   # "Shortcuts..." in the settings dialog
-CANCEL_BUTTON = (120 + 44, 240 + 16)    # "Cancel" in the settings dialog
+SHORTCUTS_BUTTON = (8 + 52, 268 + 16)   # "Shortcuts..." in the settings dialog
+CANCEL_BUTTON = (120 + 44, 268 + 16)    # "Cancel" in the settings dialog
 DONE_BUTTON = (16 + 44, 200 + 16)       # "Done" in the shortcut dialog
 STATUS_LINE_HEIGHT = 22
 MENU_BAR_HEIGHT = 20
@@ -58,6 +58,26 @@ class Keyboard(unittest.TestCase):
                 what="ComPort and BaudRate in TARVIK.INI")
             self.assertEqual(ini["Settings"]["ComPort"], "2")
             self.assertEqual(ini["Settings"]["BaudRate"], "1")
+            program.kill()
+
+    def test_tab_after_the_speeds_reaches_the_device(self):
+        with td.Desktop() as desk:
+            program, frame = desk.start_active(ini="[Settings]\nShowSetStart=0\n")
+            desk.key("alt+s")
+            settings = program.wait_window("Change Tarvik settings")
+            desk.wait_for(lambda: desk.active_window() == settings, what="settings active")
+            # COM 2, Tab to the speeds, Tab to the device; a path typed in
+            # is COM2's device on OK (Enter).
+            for key in ("Down", "Tab", "Tab"):
+                desk.key(key)
+            desk.type("/dev/ttyUSB3")
+            desk.key("Return")
+            desk.wait_gone(settings)
+            ini = desk.wait_for(
+                lambda: (lambda i: i if "COM2" in i.get("Ports", {}) else None)(program.ini()),
+                what="COM2 in the section Ports of TARVIK.INI")
+            self.assertEqual(ini["Ports"]["COM2"], "/dev/ttyUSB3")
+            self.assertEqual(ini["Settings"]["ComPort"], "1")
             program.kill()
 
     def test_keyboard_returns_to_the_editor_after_setup_shortcuts_done_cancel(self):

@@ -9,7 +9,7 @@ import tarvikdesktop as td
 SHORTCUTS_CTRL_A_ABC = b"\x03abc" + bytes(17) + bytes(21 * 71)
 
 # Where the controls sit in their windows' client areas.
-SHORTCUTS_BUTTON = (8 + 52, 240 + 16)   # "Shortcuts..." in the settings dialog
+SHORTCUTS_BUTTON = (8 + 52, 268 + 16)   # "Shortcuts..." in the settings dialog
 ADD_BUTTON = (16 + 44, 104 + 16)        # "Add" in the shortcut dialog
 DONE_BUTTON = (16 + 44, 200 + 16)       # "Done"
 

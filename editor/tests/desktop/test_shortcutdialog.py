@@ -6,7 +6,7 @@ import unittest
 
 import tarvikdesktop as td
 
-SHORTCUTS_BUTTON = (8 + 52, 240 + 16)   # "Shortcuts..." in the settings dialog
+SHORTCUTS_BUTTON = (8 + 52, 268 + 16)   # "Shortcuts..." in the settings dialog
 ADD_BUTTON = (16 + 44, 104 + 16)        # "Add" in the shortcut dialog
 DONE_BUTTON = (16 + 44, 200 + 16)       # "Done"
 TEXT_BOX = (16 + 60, 72 + 11)           # ShortCutText

@@ -296,7 +296,7 @@ private:
     {
         m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.ReadComm(&byte, 1); }
+    int readBytes(char *buffer, int maxBytes) override { return m_port.ReadComm(buffer, maxBytes); }
     void transferStarted() override { m_tick.start(); }
     void activity(XModemActivity activity) override
     {
@@ -485,7 +485,10 @@ private:
         if (m_port.isOpen())
             m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return m_port.isOpen() ? m_port.ReadComm(buffer, maxBytes) : 0;
+    }
     void progress(quint32 blocks, qint64 bytes) override
     {
         m_progress.show(LinkTexts::receivedBlockSoFar(blocks, bytes));
@@ -640,7 +643,10 @@ private:
         if (m_port.isOpen())
             m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return m_port.isOpen() ? m_port.ReadComm(buffer, maxBytes) : 0;
+    }
 
     void transferStarted() override {}
     void progress(quint32 packets, qint64 bytes) override
@@ -653,7 +659,15 @@ private:
         if (m_failedFile)
             return;
         bool renamed = false;
-        const QString name = safeFileName(file.name, &renamed);
+        const QString safe = safeFileName(file.name, &renamed);
+        // Two calculator names may map to one file name ("a b" and "a_b"):
+        // a later file of the session gets a number rather than replacing
+        // an earlier one.
+        QString name = safe;
+        for (int copy = 2; m_written.contains(name); ++copy)
+            name = safe + u'_' + QString::number(copy);
+        renamed = renamed || name != safe;
+        m_written << name;
         const QString path = QDir(m_folder).filePath(name);
         if (!replaceFileContents(path, file.data)) {
             // The rest of the transfer is refused: nothing is lost on the
@@ -691,6 +705,7 @@ private:
     QTimer m_noSender;
     QString m_folder;
     QStringList m_saved;
+    QStringList m_written; // file names of this session
     QString m_failure;
     bool m_failedFile = false;
     bool m_gaveUp = false;

@@ -296,7 +296,7 @@ private:
     {
         m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.ReadComm(&byte, 1); }
+    int readBytes(char *buffer, int maxBytes) override { return m_port.ReadComm(buffer, maxBytes); }
     void transferStarted() override { m_tick.start(); }
     void activity(XModemActivity activity) override
     {
@@ -486,7 +486,10 @@ private:
         if (m_port.isOpen())
             m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return m_port.isOpen() ? m_port.ReadComm(buffer, maxBytes) : 0;
+    }
     void progress(quint32 blocks, qint64 bytes) override
     {
         m_progress.show(LinkTexts::receivedBlockSoFar(blocks, bytes));

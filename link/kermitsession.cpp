@@ -150,7 +150,7 @@ bool KermitSession::pollLine(int maxBytes)
         if (!running())
             return false;
         char byte = 0;
-        if (m_line.readByte(byte) != 1)
+        if (m_line.readBytes(&byte, 1) != 1)
             return false;
         receive(QByteArrayView(&byte, 1));
     }

@@ -127,9 +127,9 @@ void TReceiveFromHP::writeBytes(const QByteArray &bytes)
         m_port.WriteComm(bytes.constData(), int(bytes.size()));
 }
 
-int TReceiveFromHP::readByte(char &byte)
+int TReceiveFromHP::readBytes(char *buffer, int maxBytes)
 {
-    return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0;
+    return m_port.isOpen() ? m_port.ReadComm(buffer, maxBytes) : 0;
 }
 
 void TReceiveFromHP::setStatus(const QString &text)

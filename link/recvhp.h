@@ -53,7 +53,7 @@ private:
     void runStep();
 
     void writeBytes(const QByteArray &bytes) override;
-    int readByte(char &byte) override;
+    int readBytes(char *buffer, int maxBytes) override;
     void setStatus(const QString &text) override;
     void setProgress(const QString &text) override;
     void setAbortEnabled(bool enabled) override;

@@ -170,9 +170,9 @@ void TSendToHP::writeBytes(const QByteArray &bytes)
     m_port.WriteComm(bytes.constData(), int(bytes.size()));
 }
 
-int TSendToHP::readByte(char &byte)
+int TSendToHP::readBytes(char *buffer, int maxBytes)
 {
-    return m_port.ReadComm(&byte, 1);
+    return m_port.ReadComm(buffer, maxBytes);
 }
 
 void TSendToHP::setStatus(const QString &text)

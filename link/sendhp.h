@@ -64,7 +64,7 @@ private:
     void showBadResponseBox();
 
     void writeBytes(const QByteArray &bytes) override;
-    int readByte(char &byte) override;
+    int readBytes(char *buffer, int maxBytes) override;
     void setStatus(const QString &text) override;
     void setSendEnabled(bool enabled) override;
     void setAbortEnabled(bool enabled) override;

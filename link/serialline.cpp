@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <unistd.h>
 
 
 namespace {
@@ -71,6 +72,22 @@ bool deviceGone(QSerialPort &port)
         ready = ::poll(&line, 1, 0);
     } while (ready < 0 && errno == EINTR);
     return ready < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Writes what the driver takes of the bytes without waiting; the number
+// taken, 0 when it took none or failed.
+int writeToDriver(int handle, const char *bytes, int count)
+{
+    int written = 0;
+    while (written < count) {
+        const ssize_t result = ::write(handle, bytes + written, std::size_t(count - written));
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        written += int(result);
+    }
+    return written;
 }
 
 } // namespace
@@ -155,11 +172,21 @@ int SerialLine::WriteComm(const char *bytes, int count)
     // holds whole writes. It drains as the line takes the bytes.
     if (m_port->bytesToWrite() + count > QueueBytes)
         return 0;
-    const qint64 queued = m_port->write(bytes, count);
+    // With nothing queued before them the bytes go to the driver at once:
+    // queued in the port, they would have it watch the line for room and
+    // stop again with every answer of a transfer. What the driver cannot
+    // take now, and any failure, takes the port's own way.
+    int written = 0;
+    if (m_port->bytesToWrite() == 0) {
+        written = writeToDriver(m_port->handle(), bytes, count);
+        if (written == count)
+            return count;
+    }
+    const qint64 queued = m_port->write(bytes + written, count - written);
     // Hand the bytes to the driver now rather than at the next pass of the
     // event loop; flush() does not wait for them to go out.
     m_port->flush();
-    return int(std::max<qint64>(0, queued));
+    return queued < 0 ? written : count;
 }
 
 int SerialLine::bytesWaiting() const

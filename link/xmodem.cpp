@@ -63,7 +63,7 @@ bool XModemSender::pollLine(int maxBytes)
             return false;
         m_report.activity(XModemActivity::WaitingForReceiver);
         char byte = 0;
-        if (m_line.readByte(byte) != 1)
+        if (m_line.readBytes(&byte, 1) != 1)
             return false;
         takeByte(byte);
     }

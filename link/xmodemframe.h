@@ -26,8 +26,9 @@ public:
     virtual ~XModemLine() = default;
     // Queues the bytes for sending; the result is not examined.
     virtual void writeBytes(const QByteArray &bytes) = 0;
-    // Reads at most one byte; the number of bytes read.
-    virtual int readByte(char &byte) = 0;
+    // Reads at most maxBytes of the bytes waiting into buffer; the number
+    // read, 0 when none are waiting.
+    virtual int readBytes(char *buffer, int maxBytes) = 0;
 };
 
 // The sum of the bytes mod 256.

@@ -41,24 +41,44 @@ bool XModemReceiver::running() const
 
 void XModemReceiver::receive(QByteArrayView bytes)
 {
-    for (char byte : bytes) {
-        if (!running())
-            return;
-        takeByte(byte);
+    while (!bytes.isEmpty() && running()) {
+        if (m_state == XModemReceiveState::InBlock) {
+            // The bytes of a frame are taken as they come, as many at once
+            // as the frame still lacks.
+            const qsizetype part = qMin(bytes.size(), frameBytesMissing());
+            m_frame.append(bytes.first(part));
+            bytes = bytes.sliced(part);
+            m_byteTicks = 0;
+            if (m_frame.size() == XModemFrameBytes)
+                takeFrame();
+        } else {
+            takeByte(bytes.front());
+            bytes = bytes.sliced(1);
+        }
     }
 }
 
 bool XModemReceiver::pollLine(int maxBytes)
 {
-    for (int i = 0; i < maxBytes; ++i) {
-        if (!running())
+    // Inside a frame the rest of it is read in one go; between frames one
+    // byte at a time, as any byte there may end the transfer, and what
+    // follows an end stays on the line.
+    char buffer[XModemFrameBytes];
+    int taken = 0;
+    while (taken < maxBytes && running()) {
+        const int wanted = m_state == XModemReceiveState::InBlock ? int(frameBytesMissing()) : 1;
+        const int count = m_line.readBytes(buffer, qMin(wanted, maxBytes - taken));
+        if (count <= 0)
             return false;
-        char byte = 0;
-        if (m_line.readByte(byte) != 1)
-            return false;
-        takeByte(byte);
+        taken += count;
+        receive(QByteArrayView(buffer, count));
     }
-    return true;
+    return taken >= maxBytes && running();
+}
+
+qsizetype XModemReceiver::frameBytesMissing() const
+{
+    return XModemFrameBytes - m_frame.size();
 }
 
 void XModemReceiver::tick()
@@ -155,13 +175,6 @@ void XModemReceiver::takeByte(char byte)
         if (byte == Can && m_canPending)
             end(XModemReceiveState::SenderCancelled);
         m_canPending = byte == Can;
-        return;
-    }
-    if (m_state == XModemReceiveState::InBlock) {
-        m_frame.append(byte);
-        m_byteTicks = 0;
-        if (m_frame.size() == XModemFrameBytes)
-            takeFrame();
         return;
     }
     if (m_state == XModemReceiveState::EotSettling) {

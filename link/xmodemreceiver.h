@@ -58,8 +58,10 @@ public:
     void start();
     // Bytes from the line, in the order they came; ignored unless running.
     void receive(QByteArrayView bytes);
-    // Reads what the line has waiting, at most maxBytes, into receive();
-    // true when it stopped at maxBytes, so that more may be waiting.
+    // Reads what the line has waiting, at most maxBytes, into receive(): the
+    // rest of a frame in one read, one byte at a time between frames. True
+    // when it stopped at maxBytes while still running, so that more may be
+    // waiting.
     bool pollLine(int maxBytes = 4096);
     // One tick of 150 ms.
     void tick();
@@ -81,7 +83,9 @@ public:
     TransferOutcome outcome() const;
 
 private:
+    // A byte between frames, or while a damaged frame passes.
     void takeByte(char byte);
+    qsizetype frameBytesMissing() const;
     void takeFrame();
     void badFrame(bool lineQuiet);
     void backToWaiting();

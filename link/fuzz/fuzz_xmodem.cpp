@@ -12,6 +12,7 @@
 #include "sendview.h"
 #include "xmodem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -62,14 +63,15 @@ public:
         lastWritten = bytes;
     }
 
-    int readByte(char &byte) override
+    int readBytes(char *buffer, int maxBytes) override
     {
-        if (pending.isEmpty())
+        const int count = int(qMin<qsizetype>(maxBytes, pending.size()));
+        if (count <= 0)
             return 0;
-        byte = pending.at(0);
-        pending.remove(0, 1);
+        std::copy_n(pending.constData(), count, buffer);
+        pending.remove(0, count);
         readOne = true;
-        return 1;
+        return count;
     }
 
     QByteArray pending;

@@ -241,7 +241,7 @@ public:
         check(receiver.running() || bytes == QByteArray(2, Can));
         written += bytes;
     }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
     void progress(quint32 blocks, qint64 bytes) override
     {
         check(bytes == qint64(blocks) * XModemDataBytes);

@@ -77,7 +77,7 @@ public:
                 ::usleep(1000);
         }
     }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
 
     std::function<void(const QByteArray &)> onBytes;
     std::function<void()> onLost;

@@ -16,7 +16,7 @@ struct End : XModemLine, KermitReport
     explicit End(const KermitOptions &options = {}) : session(*this, *this, options) {}
 
     void writeBytes(const QByteArray &bytes) override { written += bytes; }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
     void fileStarted(const QByteArray &name) override { started << name; }
     void progress(quint32 packets, qint64 bytes) override { lastProgress = {packets, bytes}; }
     void fileReceived(const KermitFile &file) override { files << file; }

@@ -18,7 +18,7 @@ struct Rig : XModemLine, ReceiveControls
     XModemReceiver receiver{*this, view};
 
     void writeBytes(const QByteArray &bytes) override { written += bytes; }
-    int readByte(char &) override { return 0; }
+    int readBytes(char *, int) override { return 0; }
     void setStatus(const QString &text) override { log << QStringLiteral("status ") + text; }
     void setProgress(const QString &text) override { log << QStringLiteral("progress ") + text; }
     void setAbortEnabled(bool enabled) override { log << QStringLiteral("abort %1").arg(enabled); }

@@ -40,7 +40,10 @@ struct Rig : XModemLine, SendControls
         if (receiver)
             receiver(bytes);
     }
-    int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return takeIncomingBytes(incoming, buffer, maxBytes);
+    }
     void setStatus(const QString &text) override
     {
         const QString entry = QStringLiteral("status ") + text;
@@ -151,7 +154,10 @@ struct Recorder : XModemLine, XModemReport
         if (receiver)
             receiver(bytes);
     }
-    int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return takeIncomingBytes(incoming, buffer, maxBytes);
+    }
     void transferStarted() override { reports << QStringLiteral("started"); }
     void activity(XModemActivity activity) override
     {

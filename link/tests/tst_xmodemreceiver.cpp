@@ -30,10 +30,15 @@ struct Rig : XModemLine, TransferReport
     QByteArray incoming;
     QList<QPair<quint32, qint64>> progressReports;
     QList<XModemReceiveState> ends;
+    int reads = 0; // calls of readBytes
     XModemReceiver receiver{*this, *this};
 
     void writeBytes(const QByteArray &bytes) override { written += bytes; }
-    int readByte(char &byte) override { return takeIncomingByte(incoming, byte); }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        ++reads;
+        return takeIncomingBytes(incoming, buffer, maxBytes);
+    }
     void progress(quint32 blocks, qint64 bytes) override { progressReports.append({blocks, bytes}); }
     void transferStarted() override {}
     void transferEnded(const TransferOutcome &) override { ends << receiver.state(); }
@@ -91,6 +96,9 @@ private slots:
     void incompleteObjectFails();
     void speedFigure();
     void pollLineReadsTheLine();
+    void pollLineReadsFramesWhole_data();
+    void pollLineReadsFramesWhole();
+    void pollLineTakesAFrameInPieces();
     void outcomeOfEachEnd_data();
     void outcomeOfEachEnd();
     void restartForgetsEarlierTransfer();
@@ -610,6 +618,60 @@ void TestXModemReceiver::pollLineReadsTheLine()
     rig.incoming = "after the end";
     QVERIFY(!rig.receiver.pollLine());
     QCOMPARE(rig.incoming, QByteArray("after the end"));
+}
+
+void TestXModemReceiver::pollLineReadsFramesWhole_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("one block") << 1;
+    QTest::newRow("255 blocks") << 255;
+    QTest::newRow("300 blocks, numbers wrapping") << 300;
+}
+
+void TestXModemReceiver::pollLineReadsFramesWhole()
+{
+    QFETCH(int, blocks);
+    Rig rig;
+    const QByteArray data = dataOfBlocks(blocks);
+    rig.receiver.start();
+    for (int number = 1; number <= blocks; ++number)
+        rig.incoming += blockOf(data, number);
+    rig.incoming += "\x04";
+    QVERIFY(!rig.receiver.pollLine(1 << 20));
+    // Each frame in two reads, its SOH and the other 131 bytes; then the
+    // EOT, and the read that finds the line empty.
+    QCOMPARE(rig.reads, 2 * blocks + 2);
+    QVERIFY(rig.incoming.isEmpty());
+    QCOMPARE(rig.takeWritten(), Nak1 + Ack1.repeated(blocks));
+    QCOMPARE(rig.progressReports.size(), blocks);
+    rig.ticks(ReceiveEotSettleTicks);
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
+    QCOMPARE(rig.receiver.data(), data);
+}
+
+void TestXModemReceiver::pollLineTakesAFrameInPieces()
+{
+    Rig rig;
+    const QByteArray data = dataOfBlocks(2);
+    const QByteArray frames = blockOf(data, 1) + blockOf(data, 2);
+    rig.receiver.start();
+    rig.takeWritten();
+    // The line delivers what it has: part of a frame, the end of one frame
+    // with the start of the next.
+    rig.incoming = frames.first(60);
+    QVERIFY(!rig.receiver.pollLine());
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::InBlock);
+    QVERIFY(rig.takeWritten().isEmpty());
+    rig.incoming = frames.sliced(60, 140);
+    QVERIFY(!rig.receiver.pollLine());
+    QCOMPARE(rig.takeWritten(), Ack1);
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::InBlock);
+    rig.incoming = frames.sliced(200) + "\x04";
+    QVERIFY(!rig.receiver.pollLine());
+    QCOMPARE(rig.takeWritten(), Ack1);
+    rig.ticks(ReceiveEotSettleTicks);
+    QCOMPARE(rig.receiver.state(), XModemReceiveState::Received);
+    QCOMPARE(rig.receiver.data(), data);
 }
 
 void TestXModemReceiver::outcomeOfEachEnd_data()

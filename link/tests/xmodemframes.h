@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 // XModem frames built here independently of the program, as the far end of
 // the line sends or expects them: SOH, number, complement, 128 data bytes
 // (the short last one padded with NULs), their sum mod 256.
@@ -28,15 +30,16 @@ inline QByteArray blockOf(const QByteArray &data, int number)
     return frameOf(data.mid((number - 1) * 128, 128), number);
 }
 
-// A fake line's read of one byte: the next of the bytes that have come in,
-// 1 if there was one, 0 if none is waiting.
-inline int takeIncomingByte(QByteArray &incoming, char &byte)
+// A fake line's read: at most maxBytes of the bytes that have come in, in
+// their order; the number read, 0 if none is waiting.
+inline int takeIncomingBytes(QByteArray &incoming, char *buffer, int maxBytes)
 {
-    if (incoming.isEmpty())
+    const int count = int(std::min<qsizetype>(maxBytes, incoming.size()));
+    if (count <= 0)
         return 0;
-    byte = incoming.front();
-    incoming.remove(0, 1);
-    return 1;
+    std::copy_n(incoming.constData(), count, buffer);
+    incoming.remove(0, count);
+    return count;
 }
 
 #endif

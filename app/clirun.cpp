@@ -644,7 +644,10 @@ private:
         if (m_port.isOpen())
             m_port.WriteComm(bytes.constData(), int(bytes.size()));
     }
-    int readByte(char &byte) override { return m_port.isOpen() ? m_port.ReadComm(&byte, 1) : 0; }
+    int readBytes(char *buffer, int maxBytes) override
+    {
+        return m_port.isOpen() ? m_port.ReadComm(buffer, maxBytes) : 0;
+    }
 
     void transferStarted() override {}
     void progress(quint32 packets, qint64 bytes) override

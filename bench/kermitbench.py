@@ -30,13 +30,18 @@ its exit, and for gkermit as its whole process.
 
 Printed, with the machine's load beside each figure: min / median / max of
 tarvik's time over C-Kermit's, pair by pair; the CPU of both sides; the
-largest packet and the block check each run negotiated; and the targets as
-met or MISSED: unpaced, time at most 1.0 x C-Kermit (median); paced, the
-factor over the line-rate limit at most C-Kermit's (the relay's floor). A
-stop-and-wait protocol's line-rate limit is every byte carried, both ways,
-at 960 bytes/s; it is taken per run from the bytes the relay carried, so a
-program that sends fewer bytes for the same file is not held to another
-program's count.
+bytes carried, the largest length field and the block check the S packet
+and its ACK agreed on; and the targets as met or MISSED: unpaced, time at
+most 1.0 x C-Kermit (median); paced, the factor over the line-rate limit
+at most C-Kermit's (the relay's floor). A stop-and-wait protocol's
+line-rate limit is every byte carried, both ways, at 960 bytes/s; it is
+taken per run from the bytes the relay carried, so a program that sends
+fewer bytes for the same file is not held to another program's count. A
+packet's end-of-line byte may still be on its way while the answer comes
+back, so a factor a little below 1 is possible.
+
+gkermit announces a MAXL of 94; tarvik's packets then carry a length field
+of at most 94, C-Kermit's of 95 (a few packets fewer): the figures show it.
 
     bench/kermitbench.py [build dir] [--runs N] [--only send,receive]
                          [--paced-runs N]

@@ -34,11 +34,11 @@ bytes carried, the largest length field and the block check the S packet
 and its ACK agreed on; and the targets as met or MISSED: unpaced, time at
 most 1.0 x C-Kermit (median); paced, the factor over the line-rate limit
 at most C-Kermit's (the relay's floor). A stop-and-wait protocol's
-line-rate limit is every byte carried, both ways, at 960 bytes/s; it is
-taken per run from the bytes the relay carried, so a program that sends
-fewer bytes for the same file is not held to another program's count. A
-packet's end-of-line byte may still be on its way while the answer comes
-back, so a factor a little below 1 is possible.
+line-rate limit is every byte carried, both ways, at 960 bytes/s: the
+fewest bytes any run of either program carried for that transfer, so that
+a program that sends a packet twice pays for it. A packet's end-of-line
+byte may still be on its way while the answer comes back, so a factor a
+little below 1 is possible.
 
 gkermit announces a MAXL of 94; tarvik's packets then carry a length field
 of at most 94, C-Kermit's of 95 (a few packets fewer): the figures show it.
@@ -329,10 +329,14 @@ def report(name, pairs, paced):
     if not paced:
         verdict("time / C-Kermit", statistics.median(ratios), 1.0)
         return
-    ours_factor = [r.time / (r.line_bytes / RATE) for r in ours]
-    theirs_factor = [r.time / (r.line_bytes / RATE) for r in theirs]
-    print("  over the line-rate limit (its own bytes at %d B/s): tarvik %s" % (RATE, spread(ours_factor)))
-    print("                                                  C-Kermit %s" % spread(theirs_factor))
+    # The limit is the fewest bytes any run needed for this transfer: a
+    # program that carries more (a packet sent twice) is not excused.
+    limit_s = min(r.line_bytes for r in ours + theirs) / RATE
+    ours_factor = [r.time / limit_s for r in ours]
+    theirs_factor = [r.time / limit_s for r in theirs]
+    print("  line-rate limit %.3f s (the fewest bytes of any run at %d B/s): tarvik %s"
+          % (limit_s, RATE, spread(ours_factor)))
+    print("                                                         C-Kermit %s" % spread(theirs_factor))
     floor = statistics.median(theirs_factor)
     verdict("time / line-rate limit (C-Kermit's floor %.3f)" % floor,
             statistics.median(ours_factor), max(floor, 1.0) * 1.002)

@@ -663,7 +663,15 @@ private:
         if (m_failedFile)
             return;
         bool renamed = false;
-        const QString name = safeFileName(file.name, &renamed);
+        const QString safe = safeFileName(file.name, &renamed);
+        // Two calculator names may map to one file name ("a b" and "a_b"):
+        // a later file of the session gets a number rather than replacing
+        // an earlier one.
+        QString name = safe;
+        for (int copy = 2; m_written.contains(name); ++copy)
+            name = safe + u'_' + QString::number(copy);
+        renamed = renamed || name != safe;
+        m_written << name;
         const QString path = QDir(m_folder).filePath(name);
         if (!replaceFileContents(path, file.data)) {
             // The rest of the transfer is refused: nothing is lost on the
@@ -701,6 +709,7 @@ private:
     QTimer m_noSender;
     QString m_folder;
     QStringList m_saved;
+    QStringList m_written; // file names of this session
     QString m_failure;
     bool m_failedFile = false;
     bool m_gaveUp = false;

@@ -28,12 +28,18 @@ void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, Us
     request.defaultExtension = QStringLiteral("hp");
     request.initialDirectory = saveDirectory;
     request.confirmOverwrite = true;
-    const std::optional<QString> fileName = dialogs.saveFileName(request);
-    if (!fileName)
-        return;
-    const Status written = writeDocument(*fileName, bytes);
-    if (!written.isOk())
+    // The object exists nowhere else now (the calculator was told it
+    // arrived): a save that fails offers the dialog again, until the object
+    // is saved or the user cancels.
+    for (;;) {
+        const std::optional<QString> fileName = dialogs.saveFileName(request);
+        if (!fileName)
+            return;
+        const Status written = writeDocument(*fileName, bytes);
+        if (written.isOk())
+            return;
         showErrorBox(dialogs, written.errorText());
+    }
 }
 
 void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDialogs &dialogs,

@@ -14,7 +14,9 @@ class UserDialogs;
 // editor window ("New File", modified; the status line tells of a
 // translation); anything else, and a text a window cannot hold faithfully,
 // is described to the user and offered for saving, byte for byte, in a file
-// chosen in the save dialog (starting in saveDirectory).
+// chosen in the save dialog (starting in saveDirectory); a save that fails
+// is told and the dialog offered again, so that only the user's Cancel or
+// No drops the object.
 void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
                         const QString &saveDirectory);
 

@@ -226,6 +226,7 @@ void TChildEditForm::boundTo(const QString &fileName, bool asciiForm)
     else if (!m_asciiLayout)
         m_asciiLayout = AsciiFileLayout();
     FileName = fileName;
+    m_fileIdentity = ::fileIdentity(fileName);
     updateCaption();
     setModified(false);
 }

@@ -65,6 +65,9 @@ public:
     // The window has been saved under this name, in ASCII transfer form or
     // as calculator text.
     void boundTo(const QString &fileName, bool asciiForm);
+    // Which file FileName stood for when it was last read or written.
+    const FileIdentity &fileIdentity() const { return m_fileIdentity; }
+    void setFileIdentity(const FileIdentity &identity) { m_fileIdentity = identity; }
 
     // The header the text came with, from its file or from Translate from
     // ASCII; Translate to ASCII and a save in ASCII form write it back.
@@ -134,6 +137,7 @@ private:
     QAction *m_redoPopup = nullptr;
     QWidget *m_lastTextTarget = nullptr;
     RplHighlighter *m_colouring = nullptr;
+    FileIdentity m_fileIdentity;
 };
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -62,8 +63,15 @@ void scanDelimiters(const QString &text, const ScanHandlers &handlers)
         open.resize(from);
         return false;
     };
+    // Within a quoted name or expression " and @ are plain characters.
+    const auto quoteOpen = [&open] {
+        return std::any_of(open.cbegin(), open.cend(),
+                           [](const Open &entry) { return entry.delimiter == u'\''; });
+    };
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t ch = text.at(i).unicode();
+        if ((ch == u'"' || ch == u'@') && quoteOpen())
+            continue;
         if (ch == u'"') {
             const qsizetype end = text.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0) {
@@ -104,10 +112,12 @@ void scanDelimiters(const QString &text, const ScanHandlers &handlers)
         } else if (closerOf(ch) != 0) {
             open.append({i, ch});
         } else if (isCloser(ch)) {
+            // A quoted name closes no bracket opened before it.
             qsizetype partner = open.size() - 1;
-            while (partner >= 0 && closerOf(open.at(partner).delimiter) != ch)
+            while (partner >= 0 && closerOf(open.at(partner).delimiter) != ch
+                   && open.at(partner).delimiter != u'\'')
                 --partner;
-            if (partner < 0) {
+            if (partner < 0 || open.at(partner).delimiter == u'\'') {
                 if (handlers.unmatched(i))
                     return;
                 continue;

@@ -8,7 +8,8 @@
 // The nesting of an RPL program's delimiters: « », { }, [ ], ( ), and the
 // quotes " " and ' '. Text between " " is a string and text from @ to the
 // next @ or the end of its line a comment; neither holds delimiters. A
-// quoted name or expression ' ' ends on its own line.
+// quoted name or expression ' ' ends on its own line and closes no bracket
+// opened before it; in it " and @ are plain characters.
 //
 // Positions are indexes into the display text of the editor, one character
 // per calculator byte and '\n' for a line break.

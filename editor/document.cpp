@@ -112,9 +112,12 @@ QByteArray asciiFileBytes(const QByteArray &text, const AsciiHeader &header, con
     return bytes;
 }
 
-Status writeDocument(const QString &fileName, const QByteArray &text)
+Status writeDocument(const QString &fileName, const QByteArray &text, const FileIdentity &opened)
 {
-    if (!replaceFileContents(fileName, text))
-        return Status::failure(PlatformTexts::cannotCreateFile(fileName));
-    return Status::ok();
+    const Status written = replaceOpenedFile(fileName, text, opened);
+    if (written.isOk())
+        return written;
+    const QString cannot = PlatformTexts::cannotCreateFile(fileName);
+    return Status::failure(
+        written.errorText().isEmpty() ? cannot : cannot + QStringLiteral(": ") + written.errorText());
 }

@@ -2,6 +2,7 @@
 #define TARVIK_DOCUMENT_H
 
 #include "asciitransfer.h"
+#include "safefile.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -71,7 +72,11 @@ QByteArray asciiFileBytes(const QByteArray &text, const AsciiHeader &header,
                           const AsciiFileLayout &layout);
 
 // Writes exactly the given bytes. The old file stays whole unless the new
-// one was written completely; fails with "Cannot create file <name>".
-Status writeDocument(const QString &fileName, const QByteArray &text);
+// one was written completely; fails with "Cannot create file <name>". With
+// the identity of the file as it was opened, a file in a folder others may
+// write to is not replaced once its name stands for another file (see
+// replaceOpenedFile); the text then says so after a colon.
+Status writeDocument(const QString &fileName, const QByteArray &text,
+                     const FileIdentity &opened = FileIdentity());
 
 #endif

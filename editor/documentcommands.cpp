@@ -230,11 +230,16 @@ SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString 
                          .arg(MaxAsciiFileBytes)
                          .arg(fileNameWithoutDirectory(fileName))))
         return SaveOutcome::Cancelled;
-    const Status written = writeDocument(fileName, bytes);
+    // The window's own file is replaced only while it is the one read.
+    const bool ownFile = fileName == editor.FileName;
+    const Status written = writeDocument(fileName, bytes,
+                                         ownFile ? editor.fileIdentity() : FileIdentity());
     if (!written.isOk()) {
         showErrorBox(dialogs(), written.errorText());
         return SaveOutcome::Failed;
     }
+    if (ownFile)
+        editor.setFileIdentity(fileIdentity(fileName));
     return SaveOutcome::Saved;
 }
 

@@ -159,7 +159,8 @@ RplLineState rplSpans(QStringView line, RplLineState state, QList<RplSpan> &span
     if (state == RplLineState::InString) {
         const int end = int(line.indexOf(u'"'));
         if (end < 0) {
-            spans.append({0, size, RplKind::String});
+            if (size > 0)
+                spans.append({0, size, RplKind::String});
             return RplLineState::InString;
         }
         spans.append({0, end + 1, RplKind::String});

@@ -191,7 +191,6 @@ private:
     int m_seq = 0;                // of the packet now out (sending) or due (receiving)
     int m_tries = 0;              // of the packet now out or due
     int m_waitTicks = 0;
-    bool m_lastTryTimedOut = false;
 
     // Receiving.
     QByteArray m_lastAck; // the answer to the last packet taken, for a repeat of it

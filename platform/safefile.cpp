@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -130,6 +131,25 @@ QByteArray folderOf(const QByteArray &native)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
 }
 
+// A link that someone else put in a folder others may write to, the sticky
+// /tmp included: the kernel would not follow it there, but QSaveFile reads
+// the link's target itself and makes that file, even a missing one.
+bool plantedLink(const QByteArray &native)
+{
+    struct stat entry
+    {
+    };
+    struct stat folder
+    {
+    };
+    if (::lstat(native.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)
+        || entry.st_uid == ::geteuid())
+        return false;
+    if (::stat(folderOf(native).constData(), &folder) != 0)
+        return true;
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) && entry.st_uid != folder.st_uid;
+}
+
 // The final target of a link, every link on the way resolved; empty when
 // some part of it does not exist.
 QByteArray resolvedPath(const QByteArray &native)
@@ -238,9 +258,16 @@ bool openRegularFileForReading(QFile &file, const QString &name)
     return true;
 }
 
-bool replaceFileContents(const QString &path, const QByteArray &contents)
+namespace {
+
+// replaceFileContents, with a test that the name still stands for what it
+// stood for (when given) right before the file is replaced.
+bool replaceChecked(const QString &path, const QByteArray &contents,
+                    const std::function<bool()> &unchanged)
 {
     const QByteArray native = nativeFileName(path);
+    if (plantedLink(native))
+        return false;
     struct stat status
     {
     };
@@ -255,6 +282,8 @@ bool replaceFileContents(const QString &path, const QByteArray &contents)
     // root always), so honour a file's read-only mark here.
     if (exists && !(status.st_mode & S_IWUSR))
         return false;
+    if (!unchanged())
+        return false;
     if (hasUndecodableBytes(path)) // beyond QSaveFile's reach
         return exists ? writeInPlace(native, contents) : createWhole(native, contents);
     QSaveFile file(path);
@@ -267,7 +296,77 @@ bool replaceFileContents(const QString &path, const QByteArray &contents)
     }
     if (file.write(contents) != contents.size())
         return false; // the destructor throws the partial file away
+    // Last look before the rename puts the new file in place.
+    if (!unchanged()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
+}
+
+} // namespace
+
+bool replaceFileContents(const QString &path, const QByteArray &contents)
+{
+    return replaceChecked(path, contents, [] { return true; });
+}
+
+FileIdentity fileIdentity(const QString &path)
+{
+    const QByteArray native = nativeFileName(path);
+    struct stat entry
+    {
+    };
+    struct stat status
+    {
+    };
+    FileIdentity identity;
+    if (::lstat(native.constData(), &entry) != 0 || ::stat(native.constData(), &status) != 0)
+        return identity;
+    identity.known = true;
+    identity.entryDevice = quint64(entry.st_dev);
+    identity.entryInode = quint64(entry.st_ino);
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+    return identity;
+}
+
+Status replaceOpenedFile(const QString &path, const QByteArray &contents, const FileIdentity &opened)
+{
+    const QByteArray native = nativeFileName(path);
+    const QByteArray target = resolvedPath(native);
+    // A folder that is gone cannot be written at all: that failure is a
+    // plain one.
+    const auto exposedFolder = [](const QByteArray &folder) {
+        struct stat status
+        {
+        };
+        return ::stat(folder.constData(), &status) == 0 && folderOpenToOthers(folder);
+    };
+    const bool exposed = exposedFolder(folderOf(native))
+        || (!target.isEmpty() && exposedFolder(folderOf(target)));
+    bool swapped = false;
+    const auto unchanged = [&] {
+        // A name that is gone altogether is made new by a rename, which
+        // follows nothing; anything else at it (a link to nowhere too, which
+        // QSaveFile would follow and create) must be what was opened.
+        struct stat entry
+        {
+        };
+        const bool gone = ::lstat(native.constData(), &entry) != 0;
+        swapped = exposed && opened.known && !gone && !(fileIdentity(path) == opened);
+        return !swapped;
+    };
+    const QString replaced = QStringLiteral(
+        "it was replaced since it was opened, in a folder that others "
+        "may write to");
+    if (!unchanged())
+        return Status::failure(replaced);
+    if (plantedLink(native))
+        return Status::failure(QStringLiteral("it is a link that another user made"));
+    if (replaceChecked(path, contents, unchanged))
+        return Status::ok();
+    return Status::failure(swapped ? replaced : QString());
 }
 
 bool createFreshFile(const QString &path, const QByteArray &contents)
@@ -290,6 +389,8 @@ Status checkOutputFile(const QString &path)
     struct stat status
     {
     };
+    if (plantedLink(native))
+        return Status::failure(cannot + QStringLiteral(": it is a link that another user made"));
     const bool exists = ::stat(native.constData(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode))
         return Status::failure(cannot + QStringLiteral(": it is a directory"));

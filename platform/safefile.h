@@ -39,8 +39,36 @@ bool fileExists(const QString &name);
 // when its file exists, and made new, whole or not at all, when it does not.
 // An existing file that is not a regular one (a device such as /dev/null, a
 // FIFO) is written in place by a plain open, never replaced; a directory is
-// refused.
+// refused, and so is a link that another user made in a folder others may
+// write to (the sticky /tmp too), which the system itself would not follow.
 [[nodiscard]] bool replaceFileContents(const QString &path, const QByteArray &contents);
+
+// Which file a name stood for when it was read: the directory entry itself
+// (a link or the file) and the file it leads to. Unknown for a name that
+// led to nothing.
+struct FileIdentity
+{
+    bool known = false;
+    quint64 entryDevice = 0;
+    quint64 entryInode = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity &other) const
+    {
+        return known == other.known && entryDevice == other.entryDevice
+            && entryInode == other.entryInode && device == other.device && inode == other.inode;
+    }
+};
+FileIdentity fileIdentity(const QString &path);
+
+// As replaceFileContents, for a document the user opened: a name that leads
+// through a link is followed, as editors do. Only where the name or its
+// target lies in a folder that others may write to (without the sticky bit)
+// the file is replaced only while the name and its target are still those
+// that were opened: someone could have swapped in a link to another file.
+// The failure's text gives that reason, or is empty for a plain failure.
+Status replaceOpenedFile(const QString &path, const QByteArray &contents, const FileIdentity &opened);
 
 // Makes a new file holding all of the contents, readable by the user alone
 // (mode 0600). Fails when anything at all is there already, a link included,
@@ -51,7 +79,8 @@ bool fileExists(const QString &name);
 // Checks a transfer's output before the transfer starts, so that nothing the
 // calculator is told it delivered can be lost: a file that can be made or
 // replaced (its temporary file is made and thrown away again), or a device or
-// FIFO that opens for writing. The failure's text says why not, for example
+// FIFO that opens for writing; never a link that another user made in a
+// folder others may write to. The failure's text says why not, for example
 // "Cannot create file /x/out.hp: it is a directory".
 Status checkOutputFile(const QString &path);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 void writeTestFile(const QString &path, const QByteArray &bytes)
@@ -20,6 +21,24 @@ QByteArray readTestFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString deviceForTest(const QString &folder, const QString &name)
+{
+    const QString system = QStringLiteral("/dev/") + name;
+    if (::geteuid() != 0)
+        return system;
+    const QString twin = folder + QLatin1Char('/') + name;
+    const QByteArray native = QFile::encodeName(twin);
+    const unsigned minor = name == QLatin1String("zero") ? 5 : 3;
+    if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        qFatal("cannot make the device %s", native.constData());
+    // A temporary folder mounted without devices refuses to open it.
+    const int fd = ::open(native.constData(), O_RDWR);
+    if (fd < 0)
+        qFatal("the device %s does not open: is the folder mounted nodev?", native.constData());
+    ::close(fd);
+    return twin;
 }
 
 bool finishesBesideAFifo(const QString &path, const std::function<void()> &work)

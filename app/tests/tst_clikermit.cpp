@@ -114,8 +114,9 @@ void TestCliKermit::receivesFilesIntoFolder()
     const QByteArray second("HPHP48-E\x01\x02\x03");
     QVERIFY(writeFile(rig.peerDir + QStringLiteral("/One"), first));
     QVERIFY(writeFile(rig.peerDir + QStringLiteral("/a b"), second));
+    QVERIFY(writeFile(rig.peerDir + QStringLiteral("/a_b"), "third"));
     QVERIFY(rig.peer.startCKermit(rig.relay.theirs.slavePath(),
-                                  QStringLiteral("set file type binary,msend One {a b}")));
+                                  QStringLiteral("set file type binary,msend One {a b} a_b")));
     QCOMPARE(rig.run(), ExitSuccess);
     QCOMPARE(rig.peer.finish(), 0);
     QCOMPARE(readFile(folder + QStringLiteral("/One")), first);
@@ -124,7 +125,9 @@ void TestCliKermit::receivesFilesIntoFolder()
     QCOMPARE(readFile(folder + QStringLiteral("/a_b")), second);
     QVERIFY2(rig.errText().contains(QStringLiteral("Received a b (11 bytes), saved as a_b")),
              qPrintable(rig.errText()));
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    // A later file whose name maps to the same one does not replace it.
+    QCOMPARE(readFile(folder + QStringLiteral("/a_b_2")), QByteArray("third"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
 }
 
 void TestCliKermit::receiveWithoutSenderGivesUp()

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // The command line's run on a pseudo-terminal: the test plays the
@@ -109,6 +113,7 @@ private slots:
     void captureFailures();
     void outputRefusedBeforeTheLineOpens_data();
     void outputRefusedBeforeTheLineOpens();
+    void receiveIntoAFifo();
 };
 
 void TestCliRun::sendReachesRx_data()
@@ -550,6 +555,10 @@ void TestCliRun::outputRefusedBeforeTheLineOpens()
     }
     CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
     QSignalSpy opened(&run, &CliRun::lineOpened);
+    // Should the line open after all, the run is ended rather than left
+    // waiting for the calculator.
+    connect(
+        &run, &CliRun::lineOpened, this, [&] { run.interrupt(); }, Qt::QueuedConnection);
     QCOMPARE(run.exec(), ExitFailure);
     QCOMPARE(rig.lastErrLine(),
              QStringLiteral("tarvik: Cannot create file %1%2").arg(rig.options.file, reason));
@@ -557,6 +566,38 @@ void TestCliRun::outputRefusedBeforeTheLineOpens()
     QCOMPARE(opened.count(), 0);
     if (what == QLatin1String("read-only"))
         QCOMPARE(readTestFile(rig.options.file), QByteArray("old"));
+}
+
+// An OUT that is no regular file (a FIFO here, /dev/stdout or a device
+// alike) takes the text where it is: a rename would put a regular file in
+// its place.
+void TestCliRun::receiveIntoAFifo()
+{
+    CliRig rig(CliMode::Receive, QString());
+    rig.options.file = rig.path(QStringLiteral("out.fifo"));
+    const QByteArray native = QFile::encodeName(rig.options.file);
+    QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    const int reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const QByteArray image = BuildTransferImage("1 2 +\r\nDROP").bytes;
+    CliRun run(rig.options, rig.programDir, rig.console(), FastClocks);
+    bool sent = false;
+    connect(&rig.pty, &PtyPair::received, this, [&] {
+        if (!sent && rig.pty.takeReceived().contains(Nak)) {
+            sent = true;
+            rig.pty.write(xmodemFrame(image, 1) + QByteArray(1, Eot));
+        }
+    });
+    QCOMPARE(run.exec(), ExitSuccess);
+    char bytes[64] = {};
+    const ssize_t got = ::read(reader, bytes, sizeof bytes);
+    ::close(reader);
+    QCOMPARE(QByteArray(bytes, int(qMax<ssize_t>(got, 0))), QByteArray("1 2 +\r\nDROP"));
+    struct stat status
+    {
+    };
+    QCOMPARE(::lstat(native.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 void TestCliRun::silentLineGivesUp_data()

@@ -12,6 +12,7 @@
 #include "safefile.h"
 #include "radiogroup.h"
 #include "recvhp.h"
+#include "otheruser.h"
 #include "scripteddialogs.h"
 #include "sendhp.h"
 #include "shrtcuts.h"
@@ -617,6 +618,63 @@ private slots:
         QFile file;
         QVERIFY(openRegularFileForReading(file, editor->FileName));
         QCOMPARE(file.readAll(), QByteArray("x1 2 +"));
+    }
+
+    // The program's folder is one that others may write to, and another
+    // user has put TARVIK.INI there as a link to a file of the user's: the
+    // exit says so once, in the settings error box, and the file stays.
+    void settingsLinkPlantedByAnotherUserIsToldAtExit()
+    {
+        if (!OtherUser::available())
+            QSKIP("a second user needs root and setpriv");
+        Fixture f;
+        QVERIFY(OtherUser::makeSharedFolder(f.dir.path(), false));
+        const QString important = f.path(QStringLiteral("important"));
+        writeTestFile(important, "important");
+        const QString ini = f.path(QStringLiteral("TARVIK.INI"));
+        QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), important, ini}));
+        f.show();
+        f.frame->ExitClick();
+        QVERIFY(!f.frame->isVisible());
+        QCOMPARE(
+            f.dialogs.boxTexts(),
+            QStringList{
+                QStringLiteral("Unable to write to %1: it is a link that another user made.").arg(ini)});
+        QCOMPARE(readTestFile(important), QByteArray("important"));
+    }
+
+    // A document in a folder that others may write to: saved again and
+    // again, until another user puts a link in its place; then the save
+    // is refused with the reason and the link's target stays as it was.
+    void documentSwappedInASharedFolderIsNotSaved()
+    {
+        if (!OtherUser::available())
+            QSKIP("a second user needs root and setpriv");
+        Fixture f;
+        const QString shared = f.path(QStringLiteral("shared"));
+        QVERIFY(OtherUser::makeSharedFolder(shared, false));
+        const QString path = shared + QStringLiteral("/prog.hp");
+        writeTestFile(path, "1 2 +");
+        const QString important = f.path(QStringLiteral("important"));
+        writeTestFile(important, "important");
+        f.frame->setCommandLine({path});
+        f.show();
+        TChildEditForm *editor = f.editors().at(0);
+        for (const char *typed : {"a", "b"}) {
+            QTest::keyClicks(editor->Memo1, QLatin1String(typed));
+            QCOMPARE(f.frame->documents().saveEditor(*editor), SaveOutcome::Saved);
+        }
+        QCOMPARE(readTestFile(path), QByteArray("ab1 2 +"));
+        QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-sf"), important, path}));
+        QTest::keyClicks(editor->Memo1, QStringLiteral("c"));
+        QCOMPARE(f.frame->documents().saveEditor(*editor), SaveOutcome::Failed);
+        QCOMPARE(f.dialogs.boxTexts(),
+                 QStringList{
+                     QStringLiteral("Cannot create file %1: it was replaced since it was opened, "
+                                    "in a folder that others may write to.")
+                         .arg(path)});
+        QCOMPARE(readTestFile(important), QByteArray("important"));
+        QVERIFY(editor->isModified());
     }
 
     void failingCommandLineFileStopsTheRest()

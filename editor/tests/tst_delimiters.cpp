@@ -28,6 +28,10 @@ private slots:
         QTest::newRow("comment between @") << QStringLiteral("« @ } @ { »") << 8 << 1 << 9;
         QTest::newRow("quote ends with its line") << QStringLiteral("« 'A+B\n»") << 2 << 1 << 3;
         QTest::newRow("bracket open in quote") << QStringLiteral("'(A+B' ") << 1 << 1 << 2;
+        QTest::newRow("quote and string marks in a quote")
+            << QStringLiteral("'A\"B@' \"x\n'\"") << -1 << 0 << 0;
+        QTest::newRow("quote over a line in a string") << QStringLiteral("'\"\n\"o'") << 0 << 1 << 1;
+        QTest::newRow("» inside a quote is stray") << QStringLiteral("« 'A » B' »") << 5 << 1 << 6;
         QTest::newRow("parentheses in quote") << QStringLiteral("'SIN(X)'") << -1 << 0 << 0;
     }
 

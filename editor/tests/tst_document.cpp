@@ -1,12 +1,15 @@
 #include "calctextedit.h"
 #include "document.h"
 #include "fulldisk.h"
+#include "otheruser.h"
 #include "testfiles.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -243,6 +246,79 @@ private slots:
         QCOMPARE(openDocument(fixture(QStringLiteral("damaged.txt"), damaged), AsciiFiles::AsText)
                      .read.status.errorText(),
                  QStringLiteral("Text greater than 32K"));
+    }
+
+    // A document is saved where its name leads, a link included. In a folder
+    // that others may write to, its name is replaced only while it and its
+    // target are what was opened: another user may have put a link to a
+    // file of the user's in its place meanwhile.
+    void documentSwappedInASharedFolderIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("opened"); // a file, or a link to one
+        QTest::addColumn<QString>("swap");   // who put a link to "important" in its place
+        QTest::newRow("shared folder, file unchanged") << true << "file"
+                                                       << "";
+        QTest::newRow("shared folder, link unchanged") << true << "link"
+                                                       << "";
+        QTest::newRow("shared folder, another user's link put in") << true << "file"
+                                                                   << "nobody";
+        QTest::newRow("shared folder, another user's link to nowhere put in") << true << "file"
+                                                                              << "nobody, dangling";
+        QTest::newRow("own folder, own link put in") << false << "file"
+                                                     << "user";
+    }
+    void documentSwappedInASharedFolderIsNotReplaced()
+    {
+        QFETCH(bool, shared);
+        QFETCH(QString, opened);
+        QFETCH(QString, swap);
+        if ((shared || swap.startsWith(QLatin1String("nobody"))) && !OtherUser::available())
+            QSKIP("a second user needs root and setpriv");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("documents"));
+        if (shared)
+            QVERIFY(OtherUser::makeSharedFolder(folder, false));
+        else
+            QVERIFY(QDir().mkdir(folder));
+        const QString important = dir.filePath(QStringLiteral("important"));
+        writeTestFile(important, "important");
+        const QString real = dir.filePath(QStringLiteral("real.hp"));
+        const QString path = folder + QStringLiteral("/prog.hp");
+        if (opened == QLatin1String("link")) {
+            writeTestFile(real, "old text");
+            QVERIFY(QFile::link(real, path));
+        } else {
+            writeTestFile(path, "old text");
+        }
+        QCOMPARE(readDocument(path).text, QByteArray("old text"));
+        const FileIdentity identity = fileIdentity(path);
+        const QString planted = dir.filePath(QStringLiteral("planted"));
+        if (swap.startsWith(QLatin1String("nobody")))
+            QVERIFY(
+                OtherUser::run(QStringLiteral("/bin/ln"),
+                               {QStringLiteral("-sf"),
+                                swap.endsWith(QLatin1String("dangling")) ? planted : important, path}));
+        if (swap == QLatin1String("user")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(important, path));
+        }
+
+        const Status written = writeDocument(path, "new text", identity);
+        if (swap.startsWith(QLatin1String("nobody"))) {
+            QVERIFY(!QFileInfo::exists(planted));
+            QCOMPARE(written.errorText(),
+                     QStringLiteral("Cannot create file %1: it was replaced since it was opened, in a "
+                                    "folder that others may write to")
+                         .arg(path));
+            QCOMPARE(readTestFile(important), QByteArray("important"));
+            return;
+        }
+        QVERIFY(written.isOk());
+        QCOMPARE(readDocument(path).text, QByteArray("new text"));
+        QCOMPARE(QFileInfo(path).isSymLink(), opened == QLatin1String("link") || !swap.isEmpty());
+        if (opened == QLatin1String("link"))
+            QCOMPARE(readTestFile(real), QByteArray("new text"));
     }
 
     // The reading rule drops 236 directly followed by LF: such a text keeps

@@ -61,6 +61,7 @@ private slots:
             << QList<RplSpan>{span(0, 1, RplKind::Delimiter), span(1, 3, RplKind::Command),
                               span(4, 1, RplKind::Delimiter)}
             << normal;
+        QTest::newRow("empty line in a string") << QString() << inString << QList<RplSpan>{} << inString;
         QTest::newRow("lower case is a name")
             << QStringLiteral("dup Dup") << normal << QList<RplSpan>{} << normal;
     }

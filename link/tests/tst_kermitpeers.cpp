@@ -101,8 +101,8 @@ void TestKermitPeers::transfers_data()
     const QString none;
     for (bool sending : {true, false}) {
         const QString to = sending ? QStringLiteral("send to ") : QStringLiteral("receive from ");
-        // The row's name lives until the end of the statement that adds it.
-        auto row = [&](const QString &name) { return (to + name).toLocal8Bit(); };
+        // The row's name lives to the end of the statement that adds it.
+        auto row = [&](const QString &name) { return (to + name).toLatin1(); };
         QTest::newRow(row("ckermit, binary, check 3, 94").constData())
             << c << sending << false << 3 << 94 << none << true;
         QTest::newRow(row("ckermit, binary, check 1, 94").constData())

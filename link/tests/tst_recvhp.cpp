@@ -6,6 +6,7 @@
 #include "testfiles.h"
 #include "xmodem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void otherObjectIsOfferedForSaving();
     void savingCanBeDeclined();
     void saveFailureIsReported();
+    void failedSaveOffersTheDialogAgain_data();
+    void failedSaveOffersTheDialogAgain();
     void portFailureClosesTheDialog();
     void portFailureAfterATransferOpensNothing();
 };
@@ -453,6 +456,32 @@ void TestReceiveFromHP::saveFailureIsReported()
     QCOMPARE(rig.dialogs.boxTexts().size(), 2);
     QCOMPARE(rig.dialogs.boxTexts().at(1), QStringLiteral("Cannot create file %1.").arg(target));
     QVERIFY(!QFile::exists(target));
+}
+
+// A save that fails keeps the object: the save dialog comes again, and a
+// second choice that works gets every byte.
+void TestReceiveFromHP::failedSaveOffersTheDialogAgain_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("folder missing") << "no-such-dir/object.hp";
+    QTest::newRow("a directory") << "folder";
+}
+
+void TestReceiveFromHP::failedSaveOffersTheDialogAgain()
+{
+    QFETCH(QString, first);
+    ReceiveRig rig;
+    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("folder")));
+    const QString failing = rig.dir.filePath(first);
+    const QString target = rig.dir.filePath(QStringLiteral("object.hp"));
+    const QByteArray bytes(2048, 'A');
+    rig.dialogs.boxAnswers = {BoxAnswer::Yes};
+    rig.dialogs.fileAnswers = {failing, target};
+    openReceivedObject(bytes, *rig.documents, rig.dialogs, rig.dir.path());
+    QCOMPARE(rig.dialogs.boxTexts().size(), 2);
+    QCOMPARE(rig.dialogs.boxTexts().at(1), QStringLiteral("Cannot create file %1.").arg(failing));
+    QCOMPARE(rig.dialogs.fileDialogs.size(), 2);
+    QCOMPARE(readTestFile(target), bytes);
 }
 
 void TestReceiveFromHP::portFailureClosesTheDialog()

@@ -259,7 +259,7 @@ private slots:
     void linkToAnEndlessDeviceReadsAsEmpty()
     {
         const QString path = m_dir.filePath(QStringLiteral("zero.ini"));
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QVERIFY(QFile::link(deviceForTest(m_dir.path(), QStringLiteral("zero")), path));
         ProfileFile profile(path);
         QCOMPARE(profile.readInteger(QStringLiteral("Settings"), QStringLiteral("ComPort"), 7), 7);
         const Status status = profile.writeInteger(QStringLiteral("Settings"),

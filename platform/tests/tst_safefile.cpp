@@ -43,6 +43,8 @@ private slots:
     void devicesAreWrittenInPlace();
     void outputsAreCheckedBeforehand_data();
     void outputsAreCheckedBeforehand();
+    void outputsNeverFollowAnotherUsersLink_data();
+    void outputsNeverFollowAnotherUsersLink();
     void freshFilesAreNeverOpenedThroughWhatIsThere_data();
     void freshFilesAreNeverOpenedThroughWhatIsThere();
 
@@ -314,8 +316,8 @@ void TestSafeFile::ownFilesAreNotWrittenThroughLinksOthersCouldMake()
         QVERIFY(OtherUser::makeSharedFolder(place, folder == QLatin1String("sticky")));
     }
     QString targetPath = m_dir->filePath(QStringLiteral("important"));
-    if (target.startsWith(QLatin1Char('/')))
-        targetPath = target;
+    if (target.startsWith(QLatin1String("/dev/")))
+        targetPath = deviceForTest(m_dir->path(), target.mid(5));
     else if (target != QLatin1String("missing"))
         writeTestFile(targetPath, "important");
     if (target == QLatin1String("nobody's file"))
@@ -392,11 +394,13 @@ void TestSafeFile::devicesAreWrittenInPlace_data()
 void TestSafeFile::devicesAreWrittenInPlace()
 {
     QFETCH(QString, kind);
-    QString path = kind;
+    // Root could replace the system's own /dev/null should this go wrong.
+    const QString device = deviceForTest(m_dir->path(), QStringLiteral("null"));
+    QString path = kind == QLatin1String("/dev/null") ? device : kind;
     int reader = -1;
     if (kind == QLatin1String("link")) {
         path = m_dir->filePath(QStringLiteral("out.hp"));
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        QVERIFY(QFile::link(device, path));
     } else if (kind == QLatin1String("fifo")) {
         path = m_dir->filePath(QStringLiteral("out.hp"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -474,6 +478,44 @@ void TestSafeFile::outputsAreCheckedBeforehand()
              none ? QStringList() : QStringList{"out.hp"});
     if (kind == QLatin1String("existing") || kind == QLatin1String("read-only"))
         QCOMPARE(readTestFile(path), QByteArray("old"));
+}
+
+// Another user's link in a shared folder (the sticky /tmp too) named as the
+// output of a save or a transfer: QSaveFile would read the link itself and
+// write its target, even make a missing one, where the system would refuse
+// to follow it.
+void TestSafeFile::outputsNeverFollowAnotherUsersLink_data()
+{
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("sticky folder, link to a file") << true << false;
+    QTest::newRow("sticky folder, link to nowhere") << true << true;
+    QTest::newRow("shared folder, link to a file") << false << false;
+    QTest::newRow("shared folder, link to nowhere") << false << true;
+}
+
+void TestSafeFile::outputsNeverFollowAnotherUsersLink()
+{
+    QFETCH(bool, sticky);
+    QFETCH(bool, dangling);
+    if (!OtherUser::available())
+        QSKIP("a second user needs root and setpriv");
+    const QString shared = m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(OtherUser::makeSharedFolder(shared, sticky));
+    const QString target = m_dir->filePath(dangling ? QStringLiteral("planted")
+                                                    : QStringLiteral("important"));
+    if (!dangling)
+        writeTestFile(target, "important");
+    const QString path = shared + QStringLiteral("/out.hp");
+    QVERIFY(OtherUser::run(QStringLiteral("/bin/ln"), {QStringLiteral("-s"), target, path}));
+    QCOMPARE(checkOutputFile(path).errorText(),
+             QStringLiteral("Cannot create file %1: it is a link that another user made").arg(path));
+    QVERIFY(!replaceFileContents(path, "received"));
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(readTestFile(target), QByteArray("important"));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 // The transfer file: made new, mode 0600, never through a link or over a

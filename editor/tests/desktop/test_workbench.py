@@ -66,6 +66,16 @@ def drop_files(desk, paths, to):
             source.kill()
 
 
+def choose_first_item(desk, program, menu_key):
+    """Opens a menu by its letter and clicks its first item with the mouse."""
+    desk.key(menu_key)
+    popup = desk.wait_for(lambda: [window for window in desk.windows(pid=program.pid)
+                                   if desk.is_override_redirect(window)], what="the menu")[0]
+    x, y, _, _ = desk.client_geometry(popup)
+    desk.click(x + 20, y + 12)
+    desk.wait_gone(popup)
+
+
 class Workbench(unittest.TestCase):
     def start(self, desk, text, ini=NO_PALETTE, name="a.hp"):
         program, frame = desk.start_active(args=[name], ini=ini, files={name: text})
@@ -85,7 +95,14 @@ class Workbench(unittest.TestCase):
                 desk.key("Return")
             desk.key("Escape")
             desk.type("X")
-            self.assertEqual(self.save(desk, program, document, text), b"X 1\r\nDUP 2\r\n")
+            found = self.save(desk, program, document, text)
+            self.assertEqual(found, b"X 1\r\nDUP 2\r\n")
+            # By mouse: Search, Find..., which keeps the text looked for.
+            choose_first_item(desk, program, "alt+r")
+            desk.key("Return")
+            desk.key("Escape")
+            desk.type("Y")
+            self.assertEqual(self.save(desk, program, document, found), b"X 1\r\nY 2\r\n")
             program.kill()
 
     def test_replace_all_is_one_undo_step(self):
@@ -131,16 +148,23 @@ class Workbench(unittest.TestCase):
             def pane():
                 return desk.grab(x + w - PANE_WIDTH, y + h - PANE_HEIGHT, PANE_WIDTH, PANE_HEIGHT).data
 
-            start = desk.wait_for(pane, what="the pane")
-            desk.key("Down", "Right", "Right")
-            second_line = desk.wait_for(lambda: pane() != start and pane(), what="the pane at 2:3")
-            desk.key("Up")
-            desk.wait_for(lambda: pane() not in (start, second_line), what="the pane at 1:3")
+            def after(key, before, what):
+                # Each key gives the pane a figure it did not show before.
+                desk.key(key)
+                return desk.wait_for(lambda: pane() != before and pane(), what=what)
+
+            start = desk.wait_for(pane, what="the pane at 1:1")
+            line_two = after("Down", start, "the pane at 2:1")
+            column_two = after("Right", line_two, "the pane at 2:2")
+            column_three = after("Right", column_two, "the pane at 2:3")
+            self.assertEqual(len({start, line_two, column_two, column_three}), 4)
+            after("Up", column_three, "the pane at 1:3")
             desk.key("F8")
             desk.type("2")
             desk.key("Return")
+            desk.wait_for(lambda: pane() == line_two, what="the pane at 2:1 again")
             desk.key("Right", "Right")
-            desk.wait_for(lambda: pane() == second_line, what="the pane at 2:3 again")
+            desk.wait_for(lambda: pane() == column_three, what="the pane at 2:3 again")
             desk.type("Z")
             self.assertEqual(self.save(desk, program, document, text), b"aaa\r\nbbZbb\r\ncc\r\n")
             program.kill()
@@ -210,8 +234,7 @@ class Workbench(unittest.TestCase):
             program, _, document = self.start(desk, text)
             desk.key("alt+equal")
             desk.key("alt+equal")
-            desk.key("alt+v")
-            desk.key("w")  # Word Wrap off
+            choose_first_item(desk, program, "alt+v")  # Word Wrap off, by mouse
             self.assertEqual(program.exit(), 0)
             ini = program.ini()
             self.assertTrue(ini["Recent"]["File1"].endswith("/a.hp"))

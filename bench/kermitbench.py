@@ -59,6 +59,8 @@ import tempfile
 import time
 import tty
 
+# The bench leaves no compiled copies of the modules it shares beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from linerelay import Pacer  # noqa: E402

@@ -22,6 +22,7 @@
 #include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
+#include "kermitsend.h"
 #include "sendhp.h"
 #include "settings.h"
 #include "shrtcuts.h"
@@ -186,9 +187,11 @@ void TMainForm::setForms(const FrameForms &forms)
                                            defaults.settings);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
-                                          forms.SendToHP, forms.CapturePrinter, forms.ReceiveFromHP,
-                                          forms.AboutBox})
-        keepAsToolWindow(window);
+                                          forms.SendToHP, forms.KermitSendToHP, forms.CapturePrinter,
+                                          forms.ReceiveFromHP, forms.AboutBox}) {
+        if (window)
+            keepAsToolWindow(window);
+    }
 }
 
 void TMainForm::setCommandLine(const QStringList &fileNames)
@@ -740,6 +743,12 @@ void TMainForm::SendToHP48Click()
             editor->CheckDelimitersClick();
             return;
         }
+    }
+    if (m_forms.ComSettingsForm->Protocol == 1 && m_forms.KermitSendToHP) {
+        m_forms.KermitSendToHP->setBlockCheck(m_forms.ComSettingsForm->BlockCheck);
+        m_forms.KermitSendToHP->prepare(editor->Memo1->calculatorBytes(), editor->FileName);
+        m_forms.KermitSendToHP->exec();
+        return;
     }
     SendToHP48(*m_forms.SendToHP, editor->Memo1->calculatorBytes(), m_dialogs);
 }

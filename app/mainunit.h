@@ -29,6 +29,7 @@ class TCapturePrinter;
 class TComSettingsForm;
 class TReceiveFromHP;
 class TSendToHP;
+class TKermitSendToHP;
 class TShortCuts;
 class TShowChars;
 class UserDialogs;
@@ -40,6 +41,7 @@ struct FrameForms
     TShowChars *ShowChars = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
+    TKermitSendToHP *KermitSendToHP = nullptr;
     TReceiveFromHP *ReceiveFromHP = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;

@@ -10,6 +10,7 @@
 #include "mainunit.h"
 #include "profile.h"
 #include "recvhp.h"
+#include "kermitsend.h"
 #include "sendhp.h"
 #include "serialline.h"
 #include "shrtcuts.h"
@@ -52,6 +53,7 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
     windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
     paintSplash();
     windows.SendToHP = new TSendToHP(*windows.Port, dialogs, transferFolder, frame);
+    windows.KermitSendToHP = new TKermitSendToHP(*windows.Port, dialogs, frame);
     paintSplash();
     windows.ReceiveFromHP = new TReceiveFromHP(*windows.Port, dialogs, frame);
     paintSplash();
@@ -78,6 +80,7 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
     forms.ShortCuts = windows.ShortCuts;
     forms.CapturePrinter = windows.CapturePrinter;
     forms.SendToHP = windows.SendToHP;
+    forms.KermitSendToHP = windows.KermitSendToHP;
     forms.ReceiveFromHP = windows.ReceiveFromHP;
     forms.ShowChars = windows.ShowChars;
     forms.ComSettingsForm = windows.ComSettingsForm;

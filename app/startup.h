@@ -10,6 +10,7 @@ class TAboutBox;
 class TCapturePrinter;
 class TReceiveFromHP;
 class TSendToHP;
+class TKermitSendToHP;
 class TComSettingsForm;
 class TMainForm;
 class TShortCuts;
@@ -25,6 +26,7 @@ struct TarvikWindows
     SerialLine *Port = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
+    TKermitSendToHP *KermitSendToHP = nullptr;
     TReceiveFromHP *ReceiveFromHP = nullptr;
     TShowChars *ShowChars = nullptr;
     TAboutBox *AboutBox = nullptr;

@@ -85,6 +85,17 @@ public:
         return tr("%1 is not a folder: Kermit receives files under their names").arg(path);
     }
 
+    // The Kermit send dialog.
+    static QString kermitNeedsName() { return tr("Type the name the object gets on the calculator"); }
+    static QString kermitBadName(const QString &name)
+    {
+        return tr("The calculator cannot hold the name %1").arg(name);
+    }
+    static QString kermitNameCaption() { return tr("Name on the calculator:"); }
+    static QString kermitFormCaption() { return tr("Send"); }
+    static QString asSourceText() { return tr("as source text"); }
+    static QString asString() { return tr("as a string"); }
+
     static QString textTooLong(qint64 length, qint64 most)
     {
         return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);

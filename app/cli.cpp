@@ -35,8 +35,17 @@ struct OptionSpec
     bool endsParse = false; // help and version: what follows does not matter
 };
 
+bool isServerMode(CliMode mode)
+{
+    return mode == CliMode::Get || mode == CliMode::Directory || mode == CliMode::Host
+        || mode == CliMode::Finish;
+}
+
 QString setMode(ParseState &state, CliMode wanted)
 {
+    if (state.mode && *state.mode != wanted && (isServerMode(wanted) || isServerMode(*state.mode)))
+        return QStringLiteral("only one of --send, --receive, --capture, --get, --dir, --host and "
+                              "--finish at a time");
     if (state.mode && *state.mode != wanted)
         return QStringLiteral("only one of --send, --receive and --capture at a time");
     state.mode = wanted;
@@ -72,6 +81,28 @@ QString applyCapture(ParseState &state, const QString &file)
 {
     state.options.file = file;
     return setMode(state, CliMode::Capture);
+}
+
+QString applyGet(ParseState &state, const QString &name)
+{
+    state.options.command = name;
+    return setMode(state, CliMode::Get);
+}
+
+QString applyDirectory(ParseState &state, const QString &)
+{
+    return setMode(state, CliMode::Directory);
+}
+
+QString applyHost(ParseState &state, const QString &command)
+{
+    state.options.command = command;
+    return setMode(state, CliMode::Host);
+}
+
+QString applyFinish(ParseState &state, const QString &)
+{
+    return setMode(state, CliMode::Finish);
 }
 
 QString applyPort(ParseState &state, const QString &port)
@@ -153,6 +184,10 @@ const OptionSpec Options[] = {
     {"--send", nullptr, Takes::Value, applySend},
     {"--receive", nullptr, Takes::OptionalValue, applyReceive},
     {"--capture", nullptr, Takes::Value, applyCapture},
+    {"--get", nullptr, Takes::Value, applyGet},
+    {"--dir", nullptr, Takes::Nothing, applyDirectory},
+    {"--host", nullptr, Takes::Value, applyHost},
+    {"--finish", nullptr, Takes::Nothing, applyFinish},
     {"--port", nullptr, Takes::Value, applyPort},
     {"--baud", nullptr, Takes::Value, applyBaud},
     {"--scale", nullptr, Takes::Value, applyScale},
@@ -277,17 +312,23 @@ CliParse parseCommandLine(const QStringList &arguments)
         return failed(QStringLiteral("nothing to do: give --send, --receive or --capture"));
     const CliMode mode = *state.mode;
     const CliOptions &options = state.options;
+    // --get NAME OUT: the one argument of its own is where the object goes.
+    if (mode == CliMode::Get && positional.size() == 1)
+        state.options.file = positional.takeFirst();
     if (!positional.isEmpty())
         return failed(QStringLiteral("unexpected argument %1").arg(positional.first()));
-    if (options.file.isEmpty() && mode != CliMode::Receive)
+    if (options.file.isEmpty() && (mode == CliMode::Send || mode == CliMode::Capture))
         return failed(
             QStringLiteral("%1 needs a file name").arg(mode == CliMode::Send ? "--send" : "--capture"));
-    if (state.timeoutGiven && mode == CliMode::Send)
+    if (state.timeoutGiven && (mode == CliMode::Send || isServerMode(mode)))
         return failed(QStringLiteral("--timeout goes with --receive or --capture"));
     if ((!options.asName.isEmpty() || options.asString) && mode != CliMode::Send)
         return failed(QStringLiteral("--as and --string go with --send"));
     if ((options.protocol || options.blockCheck) && mode == CliMode::Capture)
         return failed(QStringLiteral("--protocol and --block-check go with --send or --receive"));
+    if (options.protocol == CliProtocol::XModem && isServerMode(mode))
+        return failed(
+            QStringLiteral("the calculator's server speaks Kermit only: no --protocol xmodem"));
     if (state.scaleGiven && mode != CliMode::Capture)
         return failed(QStringLiteral("--scale goes with --capture"));
     if (state.scaleGiven && options.scale != 1
@@ -304,6 +345,7 @@ QString usageText()
         "       tarvik --send FILE [--as NAME] [--string] [LINE OPTIONS]\n"
         "       tarvik --receive [OUT|DIR] [--timeout S] [LINE OPTIONS]\n"
         "       tarvik --capture OUT [--port DEV] [--baud N] [--scale K] [--timeout S]\n"
+        "       tarvik --get NAME [OUT] | --dir | --host CMD | --finish [LINE OPTIONS]\n"
         "       tarvik -h | --help | -V | --version\n"
         "       tarvik -- FILE...                 edit files whose names start with -\n"
         "\n"
@@ -319,6 +361,14 @@ QString usageText()
         "                  current one by default) under its calculator name\n"
         "  --capture OUT   wait for one screen print (PRLCD) and write it to OUT, a PNG\n"
         "                  picture for a name ending in .png, else a 131 x 64 BMP\n"
+        "  --get NAME [OUT] get the variable NAME from the calculator's Kermit server\n"
+        "                  (SERVER on the calculator) into OUT: a file, a folder to put\n"
+        "                  it in under its name, or - for standard output (default:\n"
+        "                  the file NAME.hp in the current folder), written as received\n"
+        "  --dir           list the calculator's current directory on standard output\n"
+        "  --host CMD      have the calculator evaluate CMD; its stack goes to standard\n"
+        "                  output\n"
+        "  --finish        end the calculator's server mode\n"
         "  LINE OPTIONS    --port DEV, --baud N, --protocol P, --block-check C\n"
         "  --port DEV      a device such as /dev/ttyUSB0, or COM1 to COM4 as set in the\n"
         "                  settings file (default: the port chosen in Setup)\n"

@@ -13,7 +13,7 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1; // the transfer or one of its files failed
 inline constexpr int ExitUsage = 2;   // the command line itself is wrong
 
-enum class CliMode { Send, Receive, Capture, Help, Version };
+enum class CliMode { Send, Receive, Capture, Get, Directory, Host, Finish, Help, Version };
 
 enum class CliProtocol { XModem, Kermit };
 
@@ -24,8 +24,12 @@ struct CliOptions
 {
     CliMode mode = CliMode::Help;
     // Send: the file to send. Receive: where the text goes, empty for
-    // standard output. Capture: the picture to write.
+    // standard output. Capture: the picture to write. Get: OUT, where the
+    // object goes ("-" for standard output, a folder for the name in it);
+    // empty for the variable's name in the current folder.
     QString file;
+    // Get: the variable's name. Host: the command the calculator evaluates.
+    QString command;
     // A device path or COM1 to COM4; empty for the settings file's port.
     QString port;
     // An index 0-3 into 1200, 2400, 4800, 9600 baud; none for the settings

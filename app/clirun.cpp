@@ -1,6 +1,8 @@
 #include "clirun.h"
 
 #include "asciitransfer.h"
+#include "calcclient.h"
+#include "calculatorcodes.h"
 #include "capturepoll.h"
 #include "document.h"
 #include "kermitsession.h"
@@ -22,7 +24,6 @@
 #include "xmodemreceiver.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -320,87 +322,89 @@ private:
     bool m_done = false;
 };
 
-// --capture: one screen print collected in the receive queue, as the
-// capture dialog takes it, written as BMP or PNG.
-class CliRun::CaptureMode : public CliRun::Mode
+// --capture: one screen print with the capture dialog's machine, written
+// as BMP or PNG. Besides the dialog's rules a print longer than a screen
+// and a line that falls quiet (--timeout) end the run, with the picture as
+// far as the print came.
+class CliRun::CaptureMode : public CliRun::Mode, private TransferReport
 {
 public:
     using Mode::Mode;
 
-    void interrupt() override { fail(LinkTexts::aborted()); }
+    void interrupt() override
+    {
+        if (m_poll.running())
+            m_poll.abort();
+        else if (!m_finished)
+            fail(LinkTexts::aborted());
+    }
 
 protected:
     bool start() override
     {
         if (!outputWritable() || !openLine())
             return false;
-        m_progress.show(LinkTexts::waitingForScreenPrint());
+        if (m_options.timeoutSeconds > 0) {
+            const qint64 quietMs = qint64(m_options.timeoutSeconds) * 1000;
+            const qint64 tickMs = std::max(1, m_timing.pollMilliseconds);
+            m_poll.setQuietTicks(quint32((quietMs + tickMs - 1) / tickMs));
+        }
         m_timer.setInterval(m_timing.pollMilliseconds);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { pollQueue(); });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            m_poll.receive(m_port.readWaiting());
+            m_poll.tick();
+        });
+        m_poll.start();
         m_timer.start();
-        m_quiet.start();
         return true;
     }
 
     void lineLost() override
     {
-        m_timer.stop();
-        fail(LinkTexts::lineLost());
+        if (m_poll.running())
+            m_poll.lineLost();
+        else if (!m_finished)
+            fail(LinkTexts::lineLost());
     }
 
 private:
-    void pollQueue()
+    void transferStarted() override { m_progress.show(LinkTexts::waitingForScreenPrint()); }
+    void progress(quint32, qint64 bytes) override
     {
-        const int waiting = m_port.bytesWaiting();
-        if (waiting != m_lastWaiting) {
-            m_lastWaiting = waiting;
-            m_quiet.start();
-        }
-        // A print longer than a screen (PR1 of text, or two prints) never
-        // ends as one: its first screen is kept, and the run ends.
-        if (waiting > ScreenPrintBytes) {
-            m_timer.stop();
-            save(ScreenPrintBytes,
-                 QStringLiteral("the print is longer than one screen (%1 bytes and more); the picture "
-                                "holds its first %2")
-                     .arg(waiting)
-                     .arg(ScreenPrintBytes));
-            return;
-        }
-        if (m_options.timeoutSeconds > 0 && m_quiet.hasExpired(qint64(m_options.timeoutSeconds) * 1000)) {
-            m_timer.stop();
-            if (waiting == 0)
-                fail(LinkTexts::noSender());
-            else
-                save(waiting,
-                     QStringLiteral("the print stopped after %1 of %2 bytes; the picture holds "
-                                    "what came")
-                         .arg(waiting)
-                         .arg(ScreenPrintBytes));
-            return;
-        }
-        switch (m_poll.poll(waiting)) {
-        case CapturePoll::Result::Waiting:
+        m_progress.bar(LinkTexts::receivingBytes(), bytes, ScreenPrintBytes);
+    }
+    void transferEnded(const TransferOutcome &) override
+    {
+        m_timer.stop();
+        switch (m_poll.state()) {
+        case CaptureState::Complete:
+            save(QString());
             break;
-        case CapturePoll::Result::Receiving:
-            m_progress.bar(QStringLiteral("Receiving bytes"), waiting, ScreenPrintBytes);
+        case CaptureState::TooLong:
+            save(LinkTexts::printLongerThanScreen(m_poll.byteCount(), ScreenPrintBytes));
             break;
-        case CapturePoll::Result::Complete:
-            m_timer.stop();
-            save(ScreenPrintBytes, QString());
+        case CaptureState::StoppedShort:
+            save(LinkTexts::printStoppedShort(m_poll.byteCount(), ScreenPrintBytes));
+            break;
+        case CaptureState::NoSender:
+            fail(LinkTexts::noSender());
+            break;
+        case CaptureState::LineLost:
+            fail(LinkTexts::lineLost());
+            break;
+        case CaptureState::Idle:
+        case CaptureState::Waiting:
+        case CaptureState::Receiving:
+        case CaptureState::Aborted:
+            fail(LinkTexts::aborted());
             break;
         }
     }
-    // Writes the picture of the first `bytes` of the print (the rest of the
+    // Writes the picture of the print as far as it came (the rest of the
     // screen blank); a problem, when given, is the run's failure after it.
-    void save(int printBytes, const QString &problem)
+    void save(const QString &problem)
     {
-        QByteArray stream(ScreenPrintBytes, '\0');
-        if (m_port.ReadComm(stream.data(), printBytes) != printBytes) {
-            fail(QStringLiteral("the screen print could not be read from the line"));
-            return;
-        }
-        const ScreenPicture picture = decodeScreenPrint(stream);
+        const ScreenPicture picture = decodeScreenPrint(m_poll.screenPrint());
         const PictureFormat format = pictureFormatFor(m_options.file);
         const QByteArray bytes = format == PictureFormat::Png ? screenPrintPng(picture, m_options.scale)
                                                               : screenPrintBmp(picture);
@@ -408,18 +412,15 @@ private:
             fail(PlatformTexts::cannotCreateFile(m_options.file));
             return;
         }
-        m_progress.say(QStringLiteral("Screen print saved to %1").arg(m_options.file));
+        m_progress.say(LinkTexts::screenPrintSaved(m_options.file));
         if (problem.isEmpty())
             finish(ExitSuccess);
         else
             fail(problem);
     }
 
-    CapturePoll m_poll;
+    CapturePoll m_poll{*this};
     QTimer m_timer;
-    // Since the last change of the receive queue, or the start.
-    QElapsedTimer m_quiet;
-    int m_lastWaiting = 0;
 };
 
 // --receive: one object from the calculator with the editor's receiver; a
@@ -712,6 +713,112 @@ private:
     bool m_gaveUp = false;
 };
 
+// --get, --dir, --host and --finish: one command to the calculator's
+// Kermit server through the Calculator window's client.
+class CliRun::ServerMode : public CliRun::Mode
+{
+public:
+    ServerMode(CliRun &run, const CliOptions &options, const QString &programDir,
+               const CliConsole &console, const CliTiming &timing, int blockCheck)
+        : Mode(run, options, programDir, console, timing)
+    {
+        KermitOptions kermit;
+        kermit.checkType = blockCheck;
+        m_client.setOptions(kermit);
+    }
+
+    void interrupt() override { m_client.cancel(); }
+
+protected:
+    bool start() override
+    {
+        if (m_options.mode == CliMode::Get && !m_options.file.isEmpty()
+            && m_options.file != QLatin1String("-") && !QFileInfo(m_options.file).isDir()
+            && !outputWritable())
+            return false;
+        m_client.setTickMilliseconds(m_timing.tickMilliseconds);
+        QObject::connect(&m_client, &CalcClient::failed, &m_client,
+                         [this](const QString &text) { fail(text); });
+        QObject::connect(&m_client, &CalcClient::replied, &m_client,
+                         [this](const QByteArray &text) { m_reply = text; });
+        QObject::connect(&m_client, &CalcClient::received, &m_client,
+                         [this](const KermitFile &file) { m_file = file; });
+        QObject::connect(&m_client, &CalcClient::busyChanged, &m_client, [this](bool busy) {
+            if (!busy && !m_finished)
+                deliver();
+        });
+        QObject::connect(&m_client, &CalcClient::rawListing, &m_client,
+                         [this](const QByteArray &text) { m_reply = text; });
+        const QByteArray command = textToCalculatorBytes(m_options.command);
+        switch (m_options.mode) {
+        case CliMode::Get:
+            m_progress.show(QStringLiteral("Getting %1...").arg(m_options.command));
+            m_client.get(command);
+            break;
+        case CliMode::Directory:
+            m_client.refresh();
+            break;
+        case CliMode::Host:
+            m_client.host(command);
+            break;
+        default:
+            m_client.finish();
+            break;
+        }
+        return !m_finished;
+    }
+
+    void lineLost() override {}
+
+private:
+    void deliver()
+    {
+        if (m_options.mode == CliMode::Finish) {
+            m_progress.say(QStringLiteral("The calculator's server has finished"));
+            finish(ExitSuccess);
+            return;
+        }
+        if (m_options.mode != CliMode::Get) {
+            QByteArray text = m_reply;
+            text.replace("\r\n", "\n");
+            writeOut(text);
+            return;
+        }
+        QString target = m_options.file;
+        if (target.isEmpty() || QFileInfo(target).isDir()) {
+            const QString name = safeFileName(m_file.name) + QStringLiteral(".hp");
+            target = target.isEmpty() ? name : QDir(target).filePath(name);
+        }
+        if (target == QLatin1String("-")) {
+            writeOut(m_file.data);
+            return;
+        }
+        if (!replaceFileContents(target, m_file.data)) {
+            fail(QStringLiteral("Cannot create file %1").arg(target));
+            return;
+        }
+        m_progress.say(QStringLiteral("Received %1, %2 bytes, into %3")
+                           .arg(QString::fromLatin1(m_file.name))
+                           .arg(m_file.data.size())
+                           .arg(target));
+        finish(ExitSuccess);
+    }
+    void writeOut(const QByteArray &bytes)
+    {
+        if (m_console.out->write(bytes) != bytes.size()) {
+            fail(QStringLiteral("Cannot write to standard output"));
+            return;
+        }
+        if (auto *file = qobject_cast<QFile *>(m_console.out))
+            file->flush();
+        finish(ExitSuccess);
+    }
+
+    CalcClient m_client{m_port};
+    KermitFile m_file;
+    QByteArray m_reply;
+};
+
 CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliConsole &console,
                const CliTiming &timing)
 {
@@ -733,6 +840,13 @@ CliRun::CliRun(const CliOptions &options, const QString &programDir, const CliCo
         break;
     case CliMode::Receive:
         m_mode = std::make_unique<ReceiveMode>(*this, options, programDir, console, timing);
+        break;
+    case CliMode::Get:
+    case CliMode::Directory:
+    case CliMode::Host:
+    case CliMode::Finish:
+        m_mode = std::make_unique<ServerMode>(*this, options, programDir, console, timing,
+                                              options.blockCheck.value_or(stored.BlockCheck));
         break;
     case CliMode::Help:
     case CliMode::Version:

@@ -1,6 +1,7 @@
 #ifndef TARVIK_CLIRUN_H
 #define TARVIK_CLIRUN_H
 
+#include "capturepoll.h"
 #include "cli.h"
 #include "xmodem.h"
 
@@ -22,12 +23,13 @@ struct CliConsole
     QString transferFolder;
 };
 
-// The clocks of the line: the sender's tick (its time-outs count these) and
-// the capture's look at the receive queue, in milliseconds.
+// The clocks of the line, in milliseconds: the sender's and receiver's tick
+// (their time-outs count these) and the capture's poll (--timeout counts
+// these).
 struct CliTiming
 {
     int tickMilliseconds = TickMilliseconds;
-    int pollMilliseconds = 500;
+    int pollMilliseconds = CaptureTickMilliseconds;
 };
 
 // One run of a transfer mode (send, receive, capture) on the serial line,
@@ -58,6 +60,7 @@ private:
     class ReceiveMode;
     class CaptureMode;
     class KermitMode;
+    class ServerMode;
 
     std::unique_ptr<Mode> m_mode;
 };

@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "calctextedit.h"
+#include "calculator.h"
 #include "capture.h"
 #include "charset.h"
 #include "childfrm.h"
@@ -24,6 +25,7 @@
 #include "safefile.h"
 #include "kermitsend.h"
 #include "sendhp.h"
+#include "serialline.h"
 #include "settings.h"
 #include "shrtcuts.h"
 #include "toolwindow.h"
@@ -291,6 +293,11 @@ void TMainForm::buildMenus()
         ShowCharacters1->setChecked(!ShowCharacters1->isChecked());
         ShowCharacters1Click();
     });
+    QAction *calculator = addCommand(special, "Calculator1", QStringLiteral("&Calculator..."),
+                                     QStringLiteral(
+                                         "The calculator's variables, through its Kermit server"),
+                                     &TMainForm::Calculator1Click);
+    calculator->setShortcut(QKeySequence(Qt::Key_F10));
 
     QAction *setup = MainMenu->addAction(QStringLiteral("&Setup"));
     setup->setObjectName(QStringLiteral("Setup"));
@@ -443,6 +450,7 @@ void TMainForm::buildSpeedBar()
         {"SpdSendToHP", "Send to HP", 130, QStyle::SP_ArrowRight, "SendToHP48"},
         {"SpdReceiveFromHP", "Receive an object from the HP", 154, QStyle::SP_ArrowLeft,
          "ReceiveFromHP48"},
+        {"SpdCalculator", "The calculator's variables", 186, QStyle::SP_DirOpenIcon, "Calculator1"},
     };
     for (const SpeedButton &button : buttons)
         addSpeedButton(button.name, QString::fromLatin1(button.hint), button.left,
@@ -769,6 +777,35 @@ void TMainForm::ShowCharacters1Click()
     m_forms.ShowChars->ShowCharacters1Click(ShowCharacters1, m_forms.ComSettingsForm->charsOnTop());
 }
 
+void TMainForm::Calculator1Click()
+{
+    if (!m_calculator) {
+        // A line of its own: while a dialog holds the port, the calculator
+        // window is told that the port is busy instead of stealing bytes.
+        TComSettingsForm *settings = m_forms.ComSettingsForm;
+        auto *line = new SerialLine(
+            [this, settings] {
+                SerialLineSettings port;
+                port.ComPort = settings->ComPort;
+                port.BaudRate = settings->BaudRate;
+                port.devices = readPortDevices(ProfileFile(settingsFileName()));
+                return port;
+            },
+            this);
+        m_calculator = new TCalculatorForm(
+            *line, *m_documents, m_dialogs, [settings] { return settings->DefaultDir; }, this);
+        // The window's own line goes after its client, which closes it.
+        line->setParent(m_calculator);
+        keepAsToolWindow(m_calculator);
+        m_calculatorGeometry = new OuterGeometry(m_calculator, OuterGeometry::Extent::Position,
+                                                 WindowPositions().calculator);
+        m_calculatorGeometry->setOuterGeometry(QRect(m_calculatorPosition, QSize()));
+    }
+    m_calculator->show();
+    m_calculator->raise();
+    m_calculator->activateWindow();
+}
+
 void TMainForm::PaletteKeyboardClick()
 {
     m_paletteWaits = false;
@@ -865,6 +902,7 @@ void TMainForm::LoadSettings()
     m_charsGeometry->setOuterGeometry(QRect(settings.positions.chars, QSize()));
     m_shortCutsGeometry->setOuterGeometry(QRect(settings.positions.shortCuts, QSize()));
     m_settingsGeometry->setOuterGeometry(QRect(settings.positions.settings, QSize()));
+    m_calculatorPosition = settings.positions.calculator;
     m_recent.read(profile);
     const ViewSettings view = readViewSettings(profile);
     m_documents->setView(view);
@@ -891,6 +929,11 @@ void TMainForm::SaveSettings()
     positions.settings = m_settingsGeometry->outerGeometry().topLeft();
     ProfileFile profile(settingsFileName());
     Status written = writeClosingSettings(profile, positions, m_forms.ComSettingsForm->DefaultDir);
+    if (written.isOk())
+        written = writeCalculatorPosition(profile,
+                                          m_calculatorGeometry
+                                              ? m_calculatorGeometry->outerGeometry().topLeft()
+                                              : m_calculatorPosition);
     if (written.isOk())
         written = writeViewSettings(profile, m_documents->view());
     if (written.isOk())

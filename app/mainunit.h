@@ -5,6 +5,7 @@
 #include "recentfiles.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ class QMenuBar;
 class QToolButton;
 class TAboutBox;
 class TChildEditForm;
+class TCalculatorForm;
 class TCapturePrinter;
 class TComSettingsForm;
 class TReceiveFromHP;
@@ -91,6 +93,7 @@ public:
     void ReceiveFromHP48Click();
     void CaptureHPprintoutClick();
     void ShowCharacters1Click();
+    void Calculator1Click();
     // F4: the keyboard to the character palette and back.
     void PaletteKeyboardClick();
     void Settings1Click();
@@ -181,6 +184,11 @@ private:
     OuterGeometry *m_charsGeometry = nullptr;
     OuterGeometry *m_shortCutsGeometry = nullptr;
     OuterGeometry *m_settingsGeometry = nullptr;
+    // The Calculator window is made the first time it is asked for; until
+    // then its place is the one read from the settings.
+    TCalculatorForm *m_calculator = nullptr;
+    OuterGeometry *m_calculatorGeometry = nullptr;
+    QPoint m_calculatorPosition;
 };
 
 #endif

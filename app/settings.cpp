@@ -60,6 +60,7 @@ StoredSettings readSettings(const ProfileFile &profile)
     settings.positions.chars = readPoint(profile, QStringLiteral("Chars"), defaults.chars);
     settings.positions.shortCuts = readPoint(profile, QStringLiteral("Short"), defaults.shortCuts);
     settings.positions.settings = readPoint(profile, QStringLiteral("Set"), defaults.settings);
+    settings.positions.calculator = readPoint(profile, QStringLiteral("Calc"), defaults.calculator);
     settings.DefaultDir = profile.readString(Settings, QStringLiteral("DefaultDir"), QString());
     settings.ShowSetStart = profile.readBool(Settings, QStringLiteral("ShowSetStart"), true);
     settings.AsciiFormAsText = profile.readBool(Settings, AsciiFormAsText, true);
@@ -90,6 +91,14 @@ Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positio
         position("SetLeft", positions.settings.x()),
         position("SetTop", positions.settings.y()),
         [&] { return profile.writeString(Settings, QStringLiteral("DefaultDir"), defaultDir); },
+    });
+}
+
+Status writeCalculatorPosition(ProfileFile &profile, const QPoint &position)
+{
+    return writeAll({
+        [&] { return profile.writeInteger(WindowPos, QStringLiteral("CalcLeft"), position.x()); },
+        [&] { return profile.writeInteger(WindowPos, QStringLiteral("CalcTop"), position.y()); },
     });
 }
 

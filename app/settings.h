@@ -21,6 +21,7 @@ struct WindowPositions
     QPoint chars{290, 153};
     QPoint shortCuts{290, 153};
     QPoint settings{290, 153};
+    QPoint calculator{300, 120};
 };
 
 // Everything the settings file holds, with the defaults of a missing file.
@@ -49,6 +50,10 @@ StoredSettings readSettings(const ProfileFile &profile);
 // "DefaultDir". Stops at the first write that fails.
 Status writeClosingSettings(ProfileFile &profile, const WindowPositions &positions,
                             const QString &defaultDir);
+
+// The Calculator window's place, "CalcLeft" and "CalcTop" in "WindowPos",
+// written after the others when the frame closes.
+Status writeCalculatorPosition(ProfileFile &profile, const QPoint &position);
 
 // What the settings dialog writes on OK, in this order: "ComPort",
 // "BaudRate", "CharsOnTop", "ShowSetStart", then "AsciiFormAsText" once it

@@ -48,8 +48,8 @@ protected:
         const QTextDocument *text = document();
         const bool sameLines = text->blockCount() == m_blockCount;
         m_blockCount = text->blockCount();
-        if (sameLines && charsRemoved > 0
-            && text->findBlock(from) == text->findBlock(qMax(from, from + charsAdded - 1)))
+        if (sameLines && charsRemoved > 0 && charsAdded > 0
+            && text->findBlock(from) == text->findBlock(from + charsAdded - 1))
             charsRemoved = 0;
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     }

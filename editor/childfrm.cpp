@@ -72,8 +72,8 @@ const TranslateCommand TranslateCommands[] = {
      "Write calculator characters as digraphs", &TChildEditForm::TranslateToAscii1Click},
 };
 
-// The editor's undo keys, as on the desktop the program first came from;
-// Ctrl+Z is one of the user's shortcut keys.
+// Undo and Redo on keys that no shortcut text can take, the ones Windows
+// text controls know; Ctrl+Z is one of the user's shortcut keys.
 const QKeySequence UndoKey(Qt::ALT | Qt::Key_Backspace);
 const QKeySequence RedoKey(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace);
 

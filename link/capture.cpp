@@ -16,9 +16,9 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace {
+#include <algorithm>
 
-constexpr int PollIntervalMs = 500;
+namespace {
 
 FileDialogRequest printSaveRequest()
 {
@@ -93,13 +93,14 @@ TCapturePrinter::TCapturePrinter(SerialLine &port, UserDialogs &dialogs, QWidget
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(PollIntervalMs);
+    Timer1->setInterval(CaptureTickMilliseconds);
     connect(Timer1, &QTimer::timeout, this, &TCapturePrinter::Timer1Timer);
 }
 
 void TCapturePrinter::FormShow()
 {
     m_poll.reset();
+    m_shown = 0;
     hideGauge();
 }
 
@@ -107,6 +108,7 @@ void TCapturePrinter::FormActivate()
 {
     // The open has emptied the receive queue, so every showing starts afresh.
     m_lineLost = connect(&m_port, &SerialLine::lineLost, this, &TCapturePrinter::lineLost);
+    m_poll.start();
     Timer1->start();
 }
 
@@ -118,26 +120,59 @@ void TCapturePrinter::FormDeactivate()
 
 void TCapturePrinter::Timer1Timer()
 {
-    const int waiting = m_port.bytesWaiting();
-    switch (m_poll.poll(waiting)) {
-    case CapturePoll::Result::Waiting:
-        break;
-    case CapturePoll::Result::Receiving:
-        showGauge(waiting);
-        break;
-    case CapturePoll::Result::Complete:
+    if (m_poll.running()) {
+        // The queue keeps the print until it is complete; the capture sees
+        // what is new in it.
+        const QByteArray waiting = m_port.peekWaiting();
+        m_poll.receive(QByteArrayView(waiting).sliced(std::min<qsizetype>(m_shown, waiting.size())));
+        m_shown = int(waiting.size());
+    }
+    m_poll.tick();
+}
+
+void TCapturePrinter::transferStarted()
+{
+}
+
+void TCapturePrinter::progress(quint32, qint64 bytes)
+{
+    showGauge(bytes);
+}
+
+void TCapturePrinter::transferEnded(const TransferOutcome &)
+{
+    switch (m_poll.state()) {
+    case CaptureState::Complete:
         hideGauge();
         DecodeCapture();
+        // Print after print within one showing.
+        m_shown = 0;
+        m_poll.start();
+        break;
+    case CaptureState::TooLong:
+        // Nothing more completes until the dialog opens again; the gauge
+        // stays where the print passed one screen.
+        showGauge(m_poll.byteCount());
+        break;
+    case CaptureState::LineLost:
+        hideGauge();
+        break;
+    case CaptureState::Idle:
+    case CaptureState::Waiting:
+    case CaptureState::Receiving:
+    case CaptureState::StoppedShort:
+    case CaptureState::NoSender:
+    case CaptureState::Aborted:
         break;
     }
 }
 
-void TCapturePrinter::showGauge(int waiting)
+void TCapturePrinter::showGauge(qint64 bytes)
 {
     Gauge1->show();
-    // The bar ignores a value outside its range: a count above one whole
-    // print leaves it at its last position.
-    Gauge1->setValue(waiting);
+    // A count above one whole print leaves the bar at its last position.
+    if (bytes <= ScreenPrintBytes)
+        Gauge1->setValue(int(bytes));
 }
 
 void TCapturePrinter::hideGauge()
@@ -182,7 +217,7 @@ void TCapturePrinter::SaveButtonClick()
 void TCapturePrinter::lineLost()
 {
     Timer1->stop();
-    m_poll.reset();
+    m_poll.lineLost();
     hideGauge();
     showPlainBox(m_dialogs, LinkTexts::captureLineLost(), windowTitle());
 }

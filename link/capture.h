@@ -17,10 +17,11 @@ class QTimer;
 class UserDialogs;
 
 // The capture dialog: while it is up it holds the serial port open, lets
-// the calculator's screen print collect in the receive queue and draws it
-// once it is complete. Created once and reused; the last picture and the
+// the calculator's screen print collect in the receive queue, shows the
+// capture what has come at each poll and, once the print is complete,
+// reads it out and draws it. Created once and reused; the last picture and the
 // state of its Save button stay from one showing to the next.
-class TCapturePrinter : public LinkDialog
+class TCapturePrinter : public LinkDialog, private TransferReport
 {
     Q_OBJECT
 public:
@@ -47,14 +48,19 @@ public:
     void SaveButtonClick();
 
 private:
+    void transferStarted() override;
+    void progress(quint32 blocks, qint64 bytes) override;
+    void transferEnded(const TransferOutcome &outcome) override;
+
     void DecodeCapture();
-    void showGauge(int waiting);
+    void showGauge(qint64 bytes);
     void hideGauge();
     void lineLost();
 
     SerialLine &m_port;
     UserDialogs &m_dialogs;
-    CapturePoll m_poll;
+    CapturePoll m_poll{*this};
+    int m_shown = 0; // bytes of the receive queue the capture has seen
     ScreenPicture m_picture;
     QMetaObject::Connection m_lineLost;
 };

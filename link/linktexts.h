@@ -29,6 +29,25 @@ public:
         return tr("Received block %1, %2 bytes so far").arg(blocks).arg(bytes);
     }
     static QString waitingForScreenPrint() { return tr("Waiting for the screen print..."); }
+    static QString receivingBytes() { return tr("Receiving bytes"); }
+    static QString screenPrintSaved(const QString &file)
+    {
+        return tr("Screen print saved to %1").arg(file);
+    }
+    // The command line kept the picture of a print that was not one screen.
+    static QString printLongerThanScreen(qint64 bytes, int screenBytes)
+    {
+        return tr("the print is longer than one screen (%1 bytes and more); the picture holds its "
+                  "first %2")
+            .arg(bytes)
+            .arg(screenBytes);
+    }
+    static QString printStoppedShort(qint64 bytes, int screenBytes)
+    {
+        return tr("the print stopped after %1 of %2 bytes; the picture holds what came")
+            .arg(bytes)
+            .arg(screenBytes);
+    }
     // The command line gave up: no block came in the time it was given.
     static QString noSender() { return tr("No sender"); }
 

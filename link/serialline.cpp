@@ -194,6 +194,16 @@ int SerialLine::bytesWaiting() const
     return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
 }
 
+QByteArray SerialLine::readWaiting()
+{
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
+
+QByteArray SerialLine::peekWaiting() const
+{
+    return m_port->isOpen() ? m_port->peek(m_port->bytesAvailable()) : QByteArray();
+}
+
 bool SerialLine::isOpen() const
 {
     return m_port->isOpen();

@@ -4,6 +4,7 @@
 #include "commdcb.h"
 #include "status.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -58,6 +59,10 @@ public:
     int WriteComm(const char *bytes, int count);
     // The number of bytes waiting in the receive queue; 0 while closed.
     int bytesWaiting() const;
+    // All the bytes waiting in the receive queue, read; empty while closed.
+    QByteArray readWaiting();
+    // All the bytes waiting in the receive queue, left there to be read.
+    QByteArray peekWaiting() const;
 
     bool isOpen() const;
     // The port and speed of the last open that got that far, and the device

@@ -6,10 +6,11 @@
 
 #include <QtGlobal>
 
-// What every machine on the line (the XModem sender and receiver) tells its
-// caller while a transfer runs; the dialogs and the command line turn it
-// into their texts, buttons, boxes and exit status. A machine's own report
-// adds what only that protocol has to say.
+// What every machine on the line (the XModem sender and receiver, the
+// capture of a screen print, the Kermit session) tells its caller while a
+// transfer runs; the dialogs and the command line turn it into their texts,
+// buttons, boxes and exit status. A machine's own report adds what only
+// that protocol has to say.
 class TransferReport
 {
 public:

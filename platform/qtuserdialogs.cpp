@@ -28,7 +28,8 @@ QMessageBox::Icon qtIcon(BoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
-std::optional<FileChoice> runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
+std::optional<FileChoice> runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode,
+                                        QStringList *allChosen = nullptr)
 {
     QFileDialog dialog(nullptr, request.title, request.initialDirectory);
     dialog.setAcceptMode(mode);
@@ -46,7 +47,9 @@ std::optional<FileChoice> runFileDialog(const FileDialogRequest &request, QFileD
         });
     }
     if (mode == QFileDialog::AcceptOpen)
-        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setFileMode(allChosen               ? QFileDialog::ExistingFiles
+                               : request.mustExist ? QFileDialog::ExistingFile
+                                                   : QFileDialog::AnyFile);
     if (!request.confirmOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // A pattern such as "*.hp" as the proposed name only selects the filter.
@@ -54,6 +57,8 @@ std::optional<FileChoice> runFileDialog(const FileDialogRequest &request, QFileD
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (allChosen)
+        *allChosen = dialog.selectedFiles();
     return FileChoice{dialog.selectedFiles().constFirst(),
                       int(qMax(qsizetype(0), filters.indexOf(dialog.selectedNameFilter())))};
 }
@@ -150,6 +155,14 @@ std::optional<QString> QtUserDialogs::openFileName(const FileDialogRequest &requ
 {
     const std::optional<FileChoice> choice = runFileDialog(request, QFileDialog::AcceptOpen);
     return choice ? std::optional(choice->fileName) : std::nullopt;
+}
+
+std::optional<QStringList> QtUserDialogs::openFileNames(const FileDialogRequest &request)
+{
+    QStringList chosen;
+    if (!runFileDialog(request, QFileDialog::AcceptOpen, &chosen))
+        return std::nullopt;
+    return chosen;
 }
 
 std::optional<QString> QtUserDialogs::saveFileName(const FileDialogRequest &request)

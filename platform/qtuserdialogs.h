@@ -11,6 +11,7 @@ class QtUserDialogs : public UserDialogs
 public:
     BoxAnswer messageBox(const MessageBoxRequest &request) override;
     std::optional<QString> openFileName(const FileDialogRequest &request) override;
+    std::optional<QStringList> openFileNames(const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
     std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request) override;
     void beep(BeepKind kind) override;

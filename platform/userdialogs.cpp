@@ -10,6 +10,14 @@ std::optional<FileChoice> UserDialogs::saveFileChoice(const FileDialogRequest &r
     return FileChoice{*fileName, request.filterIndex};
 }
 
+std::optional<QStringList> UserDialogs::openFileNames(const FileDialogRequest &request)
+{
+    const std::optional<QString> fileName = openFileName(request);
+    if (!fileName)
+        return std::nullopt;
+    return QStringList{*fileName};
+}
+
 void showErrorBox(UserDialogs &dialogs, const QString &errorText, QWidget *owner)
 {
     dialogs.messageBox({QString::fromLatin1(ApplicationTitle), errorText + QLatin1Char('.'),

@@ -4,6 +4,7 @@
 #include "status.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -66,6 +67,9 @@ public:
     // The chosen file name, or nothing when the user cancelled.
     virtual std::optional<QString> openFileName(const FileDialogRequest &request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
+    // Existing files, one or more, chosen in an open dialog; by default the
+    // one of openFileName.
+    virtual std::optional<QStringList> openFileNames(const FileDialogRequest &request);
     // A save dialog whose filter the caller reads: the chosen name and
     // filter. By default the name of saveFileName under the request's filter.
     virtual std::optional<FileChoice> saveFileChoice(const FileDialogRequest &request);

@@ -61,6 +61,16 @@ void TestCli::parses_data()
 
     QTest::newRow("send") << QStringList{"--send", "p.hp"} << CliMode::Send << "p.hp"
                           << "" << -1 << 1;
+    QTest::newRow("get") << QStringList{"--get", "NOTES", "--port", "COM2"} << CliMode::Get << ""
+                         << "COM2" << -1 << 1;
+    QTest::newRow("get into OUT") << QStringList{"--get", "NOTES", "out.hp"} << CliMode::Get << "out.hp"
+                                  << "" << -1 << 1;
+    QTest::newRow("directory") << QStringList{"--dir", "--baud", "2400"} << CliMode::Directory << ""
+                               << "" << 1 << 1;
+    QTest::newRow("host command") << QStringList{"--host", "1 2 +"} << CliMode::Host << ""
+                                  << "" << -1 << 1;
+    QTest::newRow("finish") << QStringList{"--finish"} << CliMode::Finish << ""
+                            << "" << -1 << 1;
     QTest::newRow("send with port and speed")
         << QStringList{"--send", "p.hp", "--port", "/dev/ttyUSB0", "--baud", "2400"} << CliMode::Send
         << "p.hp"
@@ -167,6 +177,18 @@ void TestCli::refuses_data()
     QTest::newRow("empty value") << QStringList{"--capture="} << "--capture needs a value";
     QTest::newRow("two modes") << QStringList{"--send", "p.hp", "--capture", "s.bmp"}
                                << "only one of --send, --receive and --capture at a time";
+    QTest::newRow("two commands to the server")
+        << QStringList{"--dir", "--finish"}
+        << "only one of --send, --receive, --capture, --get, --dir, --host and --finish at a time";
+    QTest::newRow("get and send")
+        << QStringList{"--get", "A", "--send", "p.hp"}
+        << "only one of --send, --receive, --capture, --get, --dir, --host and "
+           "--finish at a time";
+    QTest::newRow("get without a name") << QStringList{"--get"} << "--get needs a value";
+    QTest::newRow("host without a command") << QStringList{"--host", ""} << "--host needs a value";
+    QTest::newRow("dir with an argument") << QStringList{"--dir", "x"} << "unexpected argument x";
+    QTest::newRow("get with two outputs")
+        << QStringList{"--get", "A", "a.hp", "b.hp"} << "unexpected argument a.hp";
     QTest::newRow("speed the line has not") << QStringList{"--send", "p.hp", "--baud", "19200"}
                                             << "--baud must be 1200, 2400, 4800 or 9600, not 19200";
     QTest::newRow("port without a value")

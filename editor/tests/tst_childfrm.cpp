@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -894,6 +895,46 @@ private slots:
         editor->setView(view);
         QVERIFY(first.layout()->formats().isEmpty());
         QCOMPARE(editor->Memo1->calculatorBytes(), program);
+    }
+
+    // A key typed into a coloured text repaints its own line, not the
+    // whole window: colouring must not slow typing down.
+    void typingIntoColouredTextRepaintsOneLine()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        QByteArray program;
+        for (int line = 0; line < 200; ++line)
+            program += "\xAB 1 2 + \"s\" 'X' STO @ c @ \xBB\r\n";
+        editor->Memo1->setCalculatorBytes(program);
+        ViewSettings view;
+        view.colouring = true;
+        editor->setView(view);
+        editor->resize(400, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(editor->Memo1->window()));
+        QTextCursor caret = editor->Memo1->textCursor();
+        caret.setPosition(int(editor->Memo1->document()->findBlockByNumber(3).position()) + 2);
+        editor->Memo1->setTextCursor(caret);
+        QCoreApplication::processEvents();
+        struct PaintWatch : QObject
+        {
+            int tallest = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    tallest = qMax(tallest, static_cast<QPaintEvent *>(event)->rect().height());
+                return false;
+            }
+        } watch;
+        editor->Memo1->viewport()->installEventFilter(&watch);
+        // (A quote would colour the lines below as a string, rightly.)
+        for (const char *typed : {"D", "U", "P", " ", "1", "'"}) {
+            QTest::keyClicks(editor->Memo1, QString::fromLatin1(typed));
+            QCoreApplication::processEvents();
+        }
+        const int line = editor->Memo1->fontMetrics().height();
+        QVERIFY2(watch.tallest > 0 && watch.tallest < 3 * line,
+                 qPrintable(QStringLiteral("%1 px painted, a line is %2").arg(watch.tallest).arg(line)));
     }
 
     void translateCommandsEndBothMenus()

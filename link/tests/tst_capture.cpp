@@ -63,6 +63,7 @@ private slots:
     void printInChunksOverSeveralPolls();
     void oneByteShortKeepsWaiting();
     void oneByteTooManyNeverCompletes();
+    void printAfterPrintInOneShowing();
     void theTimerPolls();
     void escapeCloses();
     void saveWritesTheBmp();
@@ -325,6 +326,31 @@ void TestCapture::oneByteTooManyNeverCompletes()
     QVERIFY(send(stream, 1080));
     m_form->Timer1Timer();
     QCOMPARE(m_form->picture(), screenPictureImage(decodeScreenPrint(stream)));
+}
+
+void TestCapture::printAfterPrintInOneShowing()
+{
+    openDialog();
+    const QByteArray first = printStream();
+    QByteArray second = first;
+    for (int band = 0; band < 8; ++band)
+        second[band * 135 + 2 + band * 9] = char(~second.at(band * 135 + 2 + band * 9));
+    QVERIFY(send(first, 1080));
+    m_form->Timer1Timer();
+    QCOMPARE(m_form->picture(), screenPictureImage(decodeScreenPrint(first)));
+    m_form->Timer1Timer();
+    QVERIFY(!m_form->Gauge1->isVisible());
+
+    QVERIFY(send(second.left(500), 500));
+    m_form->Timer1Timer();
+    QVERIFY(m_form->Gauge1->isVisible());
+    QCOMPARE(m_form->Gauge1->value(), 500);
+    QVERIFY(send(second.mid(500), 1080));
+    m_form->Timer1Timer();
+    QVERIFY(!m_form->Gauge1->isVisible());
+    QCOMPARE(m_form->picture(), screenPictureImage(decodeScreenPrint(second)));
+    QVERIFY(m_form->picture() != screenPictureImage(decodeScreenPrint(first)));
+    QCOMPARE(m_port->bytesWaiting(), 0);
 }
 
 void TestCapture::theTimerPolls()

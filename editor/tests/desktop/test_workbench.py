@@ -105,6 +105,25 @@ class Workbench(unittest.TestCase):
             self.assertEqual(self.save(desk, program, document, found), b"X 1\r\nY 2\r\n")
             program.kill()
 
+    def test_the_palette_types_into_the_find_box(self):
+        with td.Desktop() as desk:
+            text = b"1 \xab 2 \xab 3"
+            # No settings: the character palette comes up at start.
+            program, frame = desk.start_active(args=["a.hp"], files={"a.hp": text})
+            palette = program.wait_window("HP48 Character Set")
+            desk.activate(frame)
+            desk.wait_for(lambda: desk.active_window() == frame, what="frame active")
+            desk.key("F5")
+            # The cell of code 171, row 10 and column 11 of 15-pixel cells.
+            desk.click_in(palette, (11 * 15 + 7, 10 * 15 + 7))
+            desk.wait_for(lambda: desk.active_window() == frame, what="frame active again")
+            desk.key("Return")
+            desk.key("Escape")
+            desk.type("X")
+            self.assertEqual(self.save(desk, program, document=program.dir / "a.hp", old=text),
+                             b"1 X 2 \xab 3")
+            program.kill()
+
     def test_replace_all_is_one_undo_step(self):
         with td.Desktop() as desk:
             text = b"DUP DUP2 dup\r\nDUP\r\n"

@@ -1,0 +1,263 @@
+# SPDX-License-Identifier: MIT
+"""The Calculator window on a desktop, against the scripted calculator in
+SERVER mode (testsupport/calcserver.py) on a socat pair: F10 shows the
+list, Return gets a variable (a string and an ASCII-form text open in
+windows named for it, a binary object is saved), a directory is entered
+and left, files and the active window are sent, a host command's reply is
+shown, and Finish ends the server."""
+
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import tarvikdesktop as td
+
+SERVER = pathlib.Path(__file__).resolve().parents[3] / "testsupport" / "calcserver.py"
+HEADER = b"%%HP: T(3)A(R)F(.);"
+DRAG_SOURCE = pathlib.Path(os.environ.get("TARVIK_EXECUTABLE", "tarvik")).parent / "dragsource"
+
+
+def string_object(text):
+    """A string as the calculator keeps it: header, prolog, length, text."""
+    v = 16 * (2 * len(text) + 5)
+    return b"HPHP48-R\x2c\x2a" + bytes([v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF]) + text
+
+
+def drop_files(desk, paths, to):
+    """Drags files from a drag source of Qt's own, as a file manager does,
+    to a point of the screen; the button goes up once the target there has
+    said it takes them."""
+    env = dict(os.environ, DISPLAY=desk.display, QT_QPA_PLATFORM="xcb")
+    source = subprocess.Popen([str(DRAG_SOURCE), *map(str, paths)], env=env,
+                              stdout=subprocess.PIPE, text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(source.stdout), daemon=True)
+    reader.start()
+    try:
+        window = desk.wait_window("Drag source", pid=source.pid)
+        x, y, w, h = desk.client_geometry(window)
+        desk.move_mouse(x + w // 2, y + h // 2)
+        desk._run(["xdotool", "mousedown", "1"])
+        try:
+            for step in range(1, 11):
+                desk.move_mouse(x + w // 2 + (to[0] - x - w // 2) * step // 10,
+                                y + h // 2 + (to[1] - y - h // 2) * step // 10)
+            desk.wait_for(lambda: "over copy\n" in lines, what="the list taking the files")
+        finally:
+            desk._run(["xdotool", "mouseup", "1"])
+        source.wait(timeout=td.DEFAULT_TIMEOUT)
+        reader.join(timeout=td.DEFAULT_TIMEOUT)
+        return lines[-1].strip()
+    finally:
+        if source.poll() is None:
+            source.kill()
+        source.stdout.close()
+
+
+class CalculatorServer:
+    """socat's two ends: the program opens `near`, the server the other."""
+
+    def __init__(self):
+        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="calcserver-"))
+        self.home = self.dir / "HOME"
+        self.home.mkdir()
+        self.near = self.dir / "A"
+        self.log = self.dir / "packets.log"
+        self.socat = subprocess.Popen(
+            ["socat", "pty,raw,echo=0,link=%s" % self.near,
+             "pty,raw,echo=0,link=%s" % (self.dir / "B")])
+        self.server = None
+
+    def start(self):
+        deadline = time.monotonic() + 10
+        while not (self.near.exists() and (self.dir / "B").exists()):
+            if time.monotonic() > deadline:
+                raise td.DesktopError("socat made no links")
+            time.sleep(0.01)
+        self.server = subprocess.Popen(
+            [sys.executable, str(SERVER), "--link", str(self.dir / "B"),
+             "--root", str(self.home), "--log", str(self.log)],
+            stdout=subprocess.PIPE)
+        if self.server.stdout.readline().strip() != b"ready":
+            raise td.DesktopError("the calculator server did not start")
+
+    def lines(self):
+        return self.log.read_text("latin-1").splitlines() if self.log.exists() else []
+
+    def packets(self):
+        return [line for line in self.lines() if line not in (".", "~")]
+
+    def transactions(self):
+        return self.lines().count(".")
+
+    def close(self):
+        for process in (self.server, self.socat):
+            if process and process.poll() is None:
+                process.kill()
+                process.wait()
+        for path in sorted(self.dir.rglob("*"), reverse=True):
+            path.rmdir() if path.is_dir() and not path.is_symlink() else path.unlink()
+        self.dir.rmdir()
+
+
+class Calculator(unittest.TestCase):
+    def setUp(self):
+        self.calc = CalculatorServer()
+        self.addCleanup(self.calc.close)
+
+    def open_window(self, desk, args=()):
+        ini = "[Settings]\nShowSetStart=0\n[Ports]\nCOM1=%s\n" % self.calc.near
+        program = desk.start(ini=ini, args=args)
+        desk.key("F10", window=program.frame())
+        window = program.wait_window(r"Calculator - \{ HOME \}")
+        return program, window
+
+    def key_in(self, desk, window, *keys):
+        desk.activate(window)
+        desk.wait_for(lambda: desk.active_window() == window, what="the Calculator window active")
+        desk.key(*keys, window=window)
+
+    def save_windows_at_exit(self, desk, program, count):
+        """Ctrl+X asks for each modified window in turn; each is saved under
+        a name of its own. The texts saved, as a set."""
+        desk.key("ctrl+x", window=program.frame())
+        saved = []
+        for i in range(count):
+            question = program.wait_window("Confirm")
+            desk.key("Return", window=question)
+            save_as = program.wait_window("Save As")
+            target = program.dir / ("saved%d.hp" % i)
+            desk.type(str(target))
+            desk.key("Return", window=save_as)
+            desk.wait_for(lambda: target.exists(), what="%s written" % target.name)
+            saved.append(target)
+        self.assertEqual(program.wait_exit(), 0)
+        return {path.read_bytes() for path in saved}
+
+    def test_list_get_and_directories(self):
+        binary = b"HPHP48-R" + bytes(range(256)) * 2
+        (self.calc.home / "BIN").write_bytes(binary)
+        (self.calc.home / "PRG").write_bytes(HEADER + b"\r\n\xab 1 2 + \\->X \xbb\r\n")
+        (self.calc.home / "S").write_bytes(string_object(b"line 1\nline 2"))
+        (self.calc.home / "WORK").mkdir()
+        (self.calc.home / "WORK" / "INNER").write_bytes(b"\"in\"")
+        self.calc.start()
+        with td.Desktop() as desk:
+            program, window = self.open_window(desk)
+
+            # The list is BIN, PRG, S, WORK, the first chosen. A binary
+            # object is offered for saving under its name.
+            self.key_in(desk, window, "Return")
+            save = program.wait_window("Save BIN")
+            target = program.dir / "got-BIN.hp"
+            desk.key("ctrl+a", window=save)
+            desk.type(str(target))
+            desk.key("Return", window=save)
+            desk.wait_for(lambda: target.exists(), what="BIN saved")
+            self.assertEqual(target.read_bytes(), binary)
+
+            # The ASCII-form text and the string open in windows.
+            self.key_in(desk, window, "Down", "Return")
+            desk.wait_for(lambda: "R PRG" in self.calc.packets(), what="PRG asked for")
+            self.key_in(desk, window, "Down", "Return")
+            desk.wait_for(lambda: "R S" in self.calc.packets(), what="S asked for")
+
+            # A directory is entered by its row, left with Up.
+            self.key_in(desk, window, "Down", "Return")
+            program.wait_window(r"Calculator - \{ HOME WORK \}")
+            self.key_in(desk, window, "alt+u")
+            program.wait_window(r"Calculator - \{ HOME \}")
+            self.assertEqual(self.calc.packets(),
+                             ["G D", "R BIN", "R PRG", "R S", "C WORK", "G D", "C UPDIR", "G D"])
+            # F5 in the window reads the list again.
+            self.key_in(desk, window, "F5")
+            desk.wait_for(lambda: self.calc.packets().count("G D") == 4, what="the list read again")
+
+            texts = self.save_windows_at_exit(desk, program, 2)
+            self.assertEqual(texts, {b"\xab 1 2 + \x8dX \xbb\r\n", b"line 1\r\nline 2"})
+
+    def test_send_files_and_the_active_window(self):
+        self.calc.start()
+        with td.Desktop() as desk:
+            source = b"\xab 1 2 +\r\n\xbb"
+            binary = b"HPHP48-R" + bytes(range(255, -1, -1))
+            ini = "[Settings]\nShowSetStart=0\n[Ports]\nCOM1=%s\n" % self.calc.near
+            program = desk.start(ini=ini, files={"MYPROG.hp": source, "OBJ.hp": binary},
+                                 args=["MYPROG.hp"])
+            desk.key("F10", window=program.frame())
+            window = program.wait_window(r"Calculator - \{ HOME \}")
+
+            # The active window as source text: the calculator compiles it.
+            self.key_in(desk, window, "alt+a")
+            desk.wait_for(lambda: (self.calc.home / "MYPROG").exists()
+                          and self.calc.packets()[-1:] == ["G D"], what="MYPROG sent")
+            self.assertEqual((self.calc.home / "MYPROG").read_bytes(),
+                             HEADER + b"\r\n\\<< 1 2 +\r\n\\>>")
+
+            # As a string: the text as it is, without its CRs.
+            self.key_in(desk, window, "alt+s", "alt+a")
+            desk.wait_for(lambda: (self.calc.home / "MYPROG").read_bytes().startswith(b"HPHP48"),
+                          what="MYPROG sent as a string")
+            self.assertEqual((self.calc.home / "MYPROG").read_bytes(),
+                             string_object(b"\xab 1 2 +\n\xbb").replace(b"HPHP48-R", b"HPHP48-P"))
+
+            # Send files...: a binary object goes byte for byte.
+            self.key_in(desk, window, "alt+f")
+            dialog = program.wait_window("Send files to the calculator")
+            desk.type(str(program.dir / "OBJ.hp"))
+            desk.key("Return", window=dialog)
+            desk.wait_for(lambda: (self.calc.home / "OBJ").exists(), what="OBJ sent")
+            desk.wait_for(lambda: self.calc.packets()[-1:] == ["G D"], what="the list again")
+            self.assertEqual((self.calc.home / "OBJ").read_bytes(), binary)
+
+            # Files dropped on the list from a file manager go the same way.
+            dropped = program.dir / "Dropped.hp"
+            dropped.write_bytes(b"\"dropped\"\r\n")
+            # On top, so that the drop lands on the list and not on the frame.
+            desk.activate(window)
+            desk.wait_for(lambda: desk.stacking()[-1] == window, what="the Calculator window on top")
+            x, y, w, h = desk.client_geometry(window)
+            self.assertEqual(drop_files(desk, [dropped], (x + w // 2, y + h // 4)), "copy")
+            desk.wait_for(lambda: (self.calc.home / "Dropped").exists(), what="Dropped sent")
+            desk.wait_for(lambda: self.calc.packets()[-1:] == ["G D"], what="the list again")
+            self.assertEqual((self.calc.home / "Dropped").read_bytes(), b"\"dropped\"\r\n")
+
+    def test_host_command_reply_and_finish(self):
+        self.calc.start()
+        with td.Desktop() as desk:
+            program, window = self.open_window(desk)
+            self.key_in(desk, window, "alt+c")
+            desk.type("1 2 +")
+            desk.key("Return", window=window)
+            desk.wait_for(lambda: "C 1 2 +" in self.calc.packets(), what="the command sent")
+            # Up brings the command back; the reply is the whole stack.
+            desk.key("Up", "Return", window=window)
+            desk.wait_for(lambda: self.calc.packets().count("C 1 2 +") == 2, what="again")
+            # The reply, copied from its box into a new editor window.
+            desk.wait_for(lambda: self.calc.transactions() == 3, what="the reply")
+            desk.key("Tab", "ctrl+a", "ctrl+c", window=window)
+            frame = program.frame()
+            desk.activate(frame)
+            desk.wait_for(lambda: desk.active_window() == frame, what="frame active")
+            desk.key("alt+f", "n", window=frame)
+            desk.key("shift+Insert", window=frame)
+
+            self.key_in(desk, window, "alt+i")
+            self.assertEqual(self.calc.server.wait(30), 0)
+            self.assertEqual(self.calc.packets()[-1], "G F")
+            window = program.wait_window(r"Calculator")
+            # The window keeps its place in the settings, as the palette does.
+            outer = desk.wait_geometry_settled(window)
+            texts = self.save_windows_at_exit(desk, program, 1)
+            self.assertEqual(texts, {b"3\r\n3\r\n"})
+            stored = program.ini()["WindowPos"]
+            self.assertEqual((int(stored["CalcLeft"]), int(stored["CalcTop"])), outer[:2])
+
+
+if __name__ == "__main__":
+    td.main()

@@ -23,6 +23,7 @@
 #include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
+#include "kermitreceive.h"
 #include "kermitsend.h"
 #include "sendhp.h"
 #include "serialline.h"
@@ -189,8 +190,8 @@ void TMainForm::setForms(const FrameForms &forms)
                                            defaults.settings);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
-                                          forms.SendToHP, forms.KermitSendToHP, forms.CapturePrinter,
-                                          forms.ReceiveFromHP, forms.AboutBox}) {
+                                          forms.SendToHP, forms.KermitSendToHP, forms.KermitReceiveFromHP,
+                                          forms.CapturePrinter, forms.ReceiveFromHP, forms.AboutBox}) {
         if (window)
             keepAsToolWindow(window);
     }
@@ -763,6 +764,12 @@ void TMainForm::SendToHP48Click()
 
 void TMainForm::ReceiveFromHP48Click()
 {
+    if (m_forms.ComSettingsForm->Protocol == 1 && m_forms.KermitReceiveFromHP) {
+        m_forms.KermitReceiveFromHP->setBlockCheck(m_forms.ComSettingsForm->BlockCheck);
+        KermitReceiveFromHP48(*m_forms.KermitReceiveFromHP, *m_documents, m_dialogs,
+                              m_forms.ComSettingsForm->DefaultDir);
+        return;
+    }
     ReceiveFromHP48(*m_forms.ReceiveFromHP, *m_documents, m_dialogs, m_forms.ComSettingsForm->DefaultDir);
 }
 

@@ -31,6 +31,7 @@ class TCapturePrinter;
 class TComSettingsForm;
 class TReceiveFromHP;
 class TSendToHP;
+class TKermitReceiveFromHP;
 class TKermitSendToHP;
 class TShortCuts;
 class TShowChars;
@@ -44,6 +45,7 @@ struct FrameForms
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
     TKermitSendToHP *KermitSendToHP = nullptr;
+    TKermitReceiveFromHP *KermitReceiveFromHP = nullptr;
     TReceiveFromHP *ReceiveFromHP = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;

@@ -10,6 +10,7 @@
 #include "mainunit.h"
 #include "profile.h"
 #include "recvhp.h"
+#include "kermitreceive.h"
 #include "kermitsend.h"
 #include "sendhp.h"
 #include "serialline.h"
@@ -54,6 +55,7 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
     paintSplash();
     windows.SendToHP = new TSendToHP(*windows.Port, dialogs, transferFolder, frame);
     windows.KermitSendToHP = new TKermitSendToHP(*windows.Port, dialogs, frame);
+    windows.KermitReceiveFromHP = new TKermitReceiveFromHP(*windows.Port, dialogs, frame);
     paintSplash();
     windows.ReceiveFromHP = new TReceiveFromHP(*windows.Port, dialogs, frame);
     paintSplash();
@@ -81,6 +83,7 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
     forms.CapturePrinter = windows.CapturePrinter;
     forms.SendToHP = windows.SendToHP;
     forms.KermitSendToHP = windows.KermitSendToHP;
+    forms.KermitReceiveFromHP = windows.KermitReceiveFromHP;
     forms.ReceiveFromHP = windows.ReceiveFromHP;
     forms.ShowChars = windows.ShowChars;
     forms.ComSettingsForm = windows.ComSettingsForm;

@@ -10,6 +10,7 @@ class TAboutBox;
 class TCapturePrinter;
 class TReceiveFromHP;
 class TSendToHP;
+class TKermitReceiveFromHP;
 class TKermitSendToHP;
 class TComSettingsForm;
 class TMainForm;
@@ -27,6 +28,7 @@ struct TarvikWindows
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
     TKermitSendToHP *KermitSendToHP = nullptr;
+    TKermitReceiveFromHP *KermitReceiveFromHP = nullptr;
     TReceiveFromHP *ReceiveFromHP = nullptr;
     TShowChars *ShowChars = nullptr;
     TAboutBox *AboutBox = nullptr;

@@ -102,8 +102,8 @@ void TKermitSendToHP::setBlockCheck(int check)
 
 void TKermitSendToHP::SendButtonClick()
 {
-    const KermitSendForm form =
-        StringRadio->isChecked() ? KermitSendForm::String : KermitSendForm::SourceText;
+    const KermitSendForm form = StringRadio->isChecked() ? KermitSendForm::String
+                                                         : KermitSendForm::SourceText;
     const KermitSendFile file = buildKermitSendFile(m_text, NameEdit->text(), form);
     if (!file.status.isOk()) {
         StatusLabel->setText(file.status.errorText());
@@ -210,7 +210,6 @@ void TKermitSendToHP::transferEnded(const TransferOutcome &outcome)
     StatusLabel->setText(text);
     setRunning(false);
     StatusLabel->present();
-    m_dialogs.beep(outcome.result == TransferResult::Success ? BeepKind::Plain
-                                                             : BeepKind::Exclamation);
+    m_dialogs.beep(outcome.result == TransferResult::Success ? BeepKind::Plain : BeepKind::Exclamation);
     CloseButton->setFocus();
 }

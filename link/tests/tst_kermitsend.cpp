@@ -38,10 +38,7 @@ const QByteArray Program = QByteArrayLiteral("\xab 1 2 +\r\n  \"x\\y\" \x8d \xbb
 // The dialog on COM1, a device given by path.
 struct DialogRig
 {
-    explicit DialogRig(const QString &device)
-    {
-        settings.devices[0] = device;
-    }
+    explicit DialogRig(const QString &device) { settings.devices[0] = device; }
     ScriptedDialogs dialogs;
     SerialLineSettings settings;
     SerialLine port{[this] { return settings; }};
@@ -61,16 +58,18 @@ void TestKermitSend::nameComesFromTheFileName()
     QCOMPARE(kermitNameFor(QStringLiteral("/progs/Prog")), QStringLiteral("Prog"));
     QCOMPARE(kermitNameFor(QString()), QString());
 
-    const KermitSendFile string = buildKermitSendFile(Program, QStringLiteral("Prog"), KermitSendForm::String);
+    const KermitSendFile string = buildKermitSendFile(Program, QStringLiteral("Prog"),
+                                                      KermitSendForm::String);
     QVERIFY(string.status.isOk());
     QCOMPARE(string.file.name, QByteArray("Prog"));
     QCOMPARE(string.file.data, BuildTransferImage(Program).bytes);
-    const KermitSendFile source =
-        buildKermitSendFile(Program, QStringLiteral(" Prog "), KermitSendForm::SourceText);
+    const KermitSendFile source = buildKermitSendFile(Program, QStringLiteral(" Prog "),
+                                                      KermitSendForm::SourceText);
     QCOMPARE(source.file.name, QByteArray("Prog"));
     QCOMPARE(source.file.data, translateToAscii(Program));
     QVERIFY(source.file.data.startsWith("%%HP: T(3)A(R)F(.);"));
-    QVERIFY(!buildKermitSendFile(Program, QStringLiteral("\u03a3x"), KermitSendForm::String).status.isOk());
+    QVERIFY(
+        !buildKermitSendFile(Program, QStringLiteral("\u03a3x"), KermitSendForm::String).status.isOk());
 }
 
 // A new window has no name: the dialog asks for one and sends nothing
@@ -83,9 +82,11 @@ void TestKermitSend::newFileAsksForAName()
     rig.dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
     QCOMPARE(rig.dialog.NameEdit->text(), QString());
-    QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Type the name the object gets on the calculator"));
+    QCOMPARE(rig.dialog.StatusLabel->text(),
+             QStringLiteral("Type the name the object gets on the calculator"));
     rig.dialog.SendButton->click();
-    QCOMPARE(rig.dialogs.boxTexts(), QStringList{QStringLiteral("Type the name the object gets on the calculator")});
+    QCOMPARE(rig.dialogs.boxTexts(),
+             QStringList{QStringLiteral("Type the name the object gets on the calculator")});
     QVERIFY(!rig.dialog.session().running());
     QTest::qWait(300);
     QVERIFY(pty.takeReceived().isEmpty());

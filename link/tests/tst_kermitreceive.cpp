@@ -86,8 +86,7 @@ void TestKermitReceive::severalFilesAreAllHandled()
     const QByteArray string = BuildTransferImage("Hello\r\nHP").bytes;
     const QByteArray ascii = QByteArrayLiteral("%%HP: T(3)A(R)F(.);\r\n\\<< 1 2 + \\>>");
     // A real number's transfer image: not a string.
-    const QByteArray real(
-        "HPHP48-E\x33\x29\x00\x00\x00\x00\x00\x00\x10\x00", 18);
+    const QByteArray real("HPHP48-E\x33\x29\x00\x00\x00\x00\x00\x00\x10\x00", 18);
     QVERIFY(writeFile(peerDir.filePath(QStringLiteral("Str")), string));
     QVERIFY(writeFile(peerDir.filePath(QStringLiteral("Prog")), ascii));
     QVERIFY(writeFile(peerDir.filePath(QStringLiteral("my real")), real));
@@ -128,7 +127,9 @@ void TestKermitReceive::calculatorsErrorPacketIsShown()
 {
     PtyPair pty;
     ReceiveRig rig(pty.slavePath());
-    QTimer::singleShot(300, &pty, [&] { pty.write(encodePacket(KermitPacket{'E', 0, "Bad Argument Type"}, 1)); });
+    QTimer::singleShot(300, &pty, [&] {
+        pty.write(encodePacket(KermitPacket{'E', 0, "Bad Argument Type"}, 1));
+    });
     rig.runCommand(20000);
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("The calculator says: Bad Argument Type"));
     QVERIFY(rig.documents->editors().isEmpty());

@@ -29,6 +29,7 @@ class TestKermitReceive : public QObject
 private slots:
     void severalFilesAreAllHandled();
     void calculatorsErrorPacketIsShown();
+    void escapeClosesWhileListening();
 };
 
 namespace {
@@ -132,6 +133,25 @@ void TestKermitReceive::calculatorsErrorPacketIsShown()
     });
     rig.runCommand(20000);
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("The calculator says: Bad Argument Type"));
+    QVERIFY(rig.documents->editors().isEmpty());
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+// Before the calculator's first packet nothing can be lost: Esc closes the
+// dialog, and nothing is handled.
+void TestKermitReceive::escapeClosesWhileListening()
+{
+    PtyPair pty;
+    ReceiveRig rig(pty.slavePath());
+    QTimer::singleShot(0, &rig.dialog, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+        QVERIFY(QTest::qWaitFor([&] { return !pty.takeReceived().isEmpty(); }, 10000));
+        QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for sender..."));
+        QVERIFY(rig.dialog.CloseButton->isEnabled());
+        QTest::keyClick(&rig.dialog, Qt::Key_Escape);
+    });
+    KermitReceiveFromHP48(rig.dialog, *rig.documents, rig.dialogs, rig.dir.path());
+    QVERIFY(!rig.dialog.isVisible());
     QVERIFY(rig.documents->editors().isEmpty());
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }

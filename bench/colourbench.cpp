@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What RPL colouring costs while typing: colourbench [runs] [keys].
+// What RPL colouring costs while typing: colourbench [runs] [keys] [coloured|plain].
 // Types keys into an editor's text control holding an RPL program that the
 // typing fills to 32,758 bytes, the most a file holds, once with colouring
 // and once without, in turns, and prints the time of each and the ratio of
@@ -34,6 +34,22 @@ QByteArray program(qsizetype bytes)
     return text;
 }
 
+// The keys alone, through the editor's own key handling, each painted
+// before the next, as when a person types (its own function, so that a
+// profiler can count it alone: valgrind --toggle-collect='*typeInto*').
+__attribute__((noinline)) void typeInto(CalcTextEdit &editor, int keys)
+{
+    const QString typed = QStringLiteral("DUP 1.5 + 'A' STO ");
+    for (int i = 0; i < keys; ++i) {
+        const QString text(typed.at(i % typed.size()));
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(&editor, &release);
+        QApplication::processEvents();
+    }
+}
+
 double typeKeys(bool colouring, int keys)
 {
     CalcTextEdit editor;
@@ -48,18 +64,9 @@ double typeKeys(bool colouring, int keys)
     editor.centerCursor();
     QApplication::processEvents();
 
-    const QString typed = QStringLiteral("DUP 1.5 + 'A' STO ");
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < keys; ++i) {
-        const QString text(typed.at(i % typed.size()));
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(&editor, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(&editor, &release);
-        // Each key is painted before the next, as when a person types.
-        QApplication::processEvents();
-    }
+    typeInto(editor, keys);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (editor.textBytes() != CalcTextEdit::MaxTextBytes)
         std::fprintf(stderr, "typed text has %lld bytes\n", static_cast<long long>(editor.textBytes()));
@@ -75,6 +82,13 @@ int main(int argc, char *argv[])
     registerCalculatorFont();
     const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 11;
     const int keys = argc > 2 ? QByteArray(argv[2]).toInt() : 400;
+    // colourbench runs keys coloured|plain: one side alone, for a profiler.
+    if (argc > 3) {
+        const bool colouring = QByteArray(argv[3]) == "coloured";
+        for (int run = 0; run < runs; ++run)
+            std::printf("%s: %.1f ms\n", argv[3], typeKeys(colouring, keys) * 1e3);
+        return 0;
+    }
     std::vector<double> ratios;
     for (int run = 0; run < runs; ++run) {
         // Each goes first in every other pair.

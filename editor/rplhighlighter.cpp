@@ -82,7 +82,14 @@ bool RplHighlighter::colourBlock(QTextBlock &block)
                 continue;
             }
         }
-        ranges.append({span.start, span.length, m_formats[int(span.kind)]});
+        // The white space before a span takes the span's colour, so that it
+        // is not a piece of its own: a line of tokens of different kinds
+        // then has one piece less for each gap between them.
+        const int gapStart = ranges.isEmpty() ? 0 : ranges.last().start + ranges.last().length;
+        int start = span.start;
+        while (start > gapStart && text.at(start - 1).isSpace())
+            --start;
+        ranges.append({start, span.start + span.length - start, m_formats[int(span.kind)]});
         lastKind = span.kind;
     }
     QTextLayout *layout = block.layout();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "receivecommand.h"
 
+#include "apptexts.h"
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"
@@ -23,8 +24,8 @@ void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, Us
     if (!askYesNo(dialogs, opening.question))
         return;
     FileDialogRequest request;
-    request.title = QStringLiteral("Save received object");
-    request.filter = QStringLiteral("Tarvik files|*.hp|All files|*.*");
+    request.title = AppTexts::saveReceivedTitle();
+    request.filter = AppTexts::receivedFilter();
     request.defaultExtension = QStringLiteral("hp");
     request.initialDirectory = saveDirectory;
     request.confirmOverwrite = true;

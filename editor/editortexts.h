@@ -22,10 +22,14 @@ public:
     }
 
     // The ASCII transfer form of the calculator (the %%HP: header, \ codes).
-    static QString headerWithoutEnd() { return tr("The %%HP: header on the first line does not end with ';'"); }
+    static QString headerWithoutEnd()
+    {
+        return tr("The %%HP: header on the first line does not end with ';'");
+    }
     static QString unknownTranslationMode(const QString &field)
     {
-        return tr("The %%HP: header has the translation mode %1; the calculator knows T(0) to T(3)").arg(field);
+        return tr("The %%HP: header has the translation mode %1; the calculator knows T(0) to T(3)")
+            .arg(field);
     }
     // line: 1 for the first.
     static QString lineHoldsNul(qsizetype line)
@@ -34,7 +38,8 @@ public:
     }
     static QString lineHoldsCarriageReturn(qsizetype line)
     {
-        return tr("Line %1 holds \\013, a carriage return that a line here cannot hold (lines end in CR LF); "
+        return tr("Line %1 holds \\013, a carriage return that a line here cannot hold (lines end in "
+                  "CR LF); "
                   "nothing was translated")
             .arg(line);
     }
@@ -61,7 +66,10 @@ public:
     // The character palette.
     static QString characterSet() { return tr("HP48 Character Set"); }
     static QString fontNotFoundTitle() { return tr("Tarvik font not found!"); }
-    static QString fontNotFound() { return tr("Please exit and install the Tarvik\rfont from Windows control panel."); }
+    static QString fontNotFound()
+    {
+        return tr("Please exit and install the Tarvik\rfont from Windows control panel.");
+    }
     // The names of the calculator's characters that show no glyph of their own.
     static QString tab() { return tr("tab"); }
     static QString lineFeed() { return tr("line feed"); }

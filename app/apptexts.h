@@ -17,8 +17,10 @@ public:
     static QString version(const QString &version) { return tr("Version %1").arg(version); }
     static QString aboutComments()
     {
-        return tr("An editor for HP48 calculator programs: write them in the calculator's own characters, send "
-                  "them to the calculator and capture its screen.\n\nThis program comes without any warranty. "
+        return tr("An editor for HP48 calculator programs: write them in the calculator's own "
+                  "characters, send "
+                  "them to the calculator and capture its screen.\n\nThis program comes without any "
+                  "warranty. "
                   "Keep a copy of the programs on your calculator before you send new ones to it.");
     }
     // Where the settings file and the shortcuts are kept.
@@ -33,7 +35,10 @@ public:
 
     // The help.
     static QString helpTitle() { return tr("Tarvik Help"); }
-    static QString cannotOpenHelp(const QString &path) { return tr("Cannot open the help file %1").arg(path); }
+    static QString cannotOpenHelp(const QString &path)
+    {
+        return tr("Cannot open the help file %1").arg(path);
+    }
 
     // An object received that is no text is saved as it came.
     static QString saveReceivedTitle() { return tr("Save received object"); }

@@ -44,6 +44,46 @@ public:
             .arg(line);
     }
 
+    // Opening and saving documents.
+    static QString openTitle() { return tr("Open a file"); }
+    static QString openFilter()
+    {
+        return tr("Tarvik files|*.hp;*.tvk|Text files|*.txt;*bat;*.doc;*.me;*.1st|All Files (*.*)|*.*");
+    }
+    static QString saveAsTitle() { return tr("Save As"); }
+    static QString saveAsFilter()
+    {
+        return tr("Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|Text "
+                  "files|*.txt;*.doc;*.bat;*.me;*.1st|"
+                  "All files|*.*");
+    }
+    // The status line while the file dialogs are up.
+    static QString openingFile() { return tr("Opening an existing file"); }
+    static QString savingWithNewName() { return tr("Saving a file with a new name"); }
+    static QString textCannotGrow(qint64 mostBytes)
+    {
+        return tr("The text cannot grow beyond %1 bytes, the most a file may hold").arg(mostBytes);
+    }
+    // The questions before saving what could not be opened again.
+    static QString textTooLargeToReopen(qint64 bytes, qint64 mostBytes, const QString &name)
+    {
+        return tr("The text holds %1 bytes with CR LF line ends, more than the %2 bytes a file may "
+                  "hold to be "
+                  "opened again. Save %3 all the same?")
+            .arg(bytes)
+            .arg(mostBytes)
+            .arg(name);
+    }
+    static QString asciiFileTooLargeToReopen(qint64 bytes, qint64 mostBytes, const QString &name)
+    {
+        return tr("The file would hold %1 bytes, more than the %2 bytes a file in ASCII form may hold "
+                  "to be "
+                  "opened again. Save %3 all the same?")
+            .arg(bytes)
+            .arg(mostBytes)
+            .arg(name);
+    }
+
     // The shortcut table and its dialog.
     static QString unableToWrite(const QString &path, const QString &reason)
     {

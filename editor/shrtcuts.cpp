@@ -29,6 +29,12 @@ constexpr int ListItemHeightPx = 14;
 constexpr int LabelFontPx = 12;
 constexpr int KeyNameColumnChars = 10;
 
+// The widest key name and the gap after it: the list's column of names.
+QString keyColumnSample()
+{
+    return EditorTexts::ctrlShiftPrefix() + QStringLiteral("W  ");
+}
+
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
     auto *label = new QLabel(caption, parent);
@@ -322,7 +328,7 @@ void TShortCuts::ShortCutsListBoxDrawItem(QPainter *painter, const QStyleOptionV
     QFont font = ShortCutsListBox->font();
     font.setFamily(arialFamily());
     painter->setFont(font);
-    const int textLeft = QFontMetrics(font).horizontalAdvance(QStringLiteral("Ctl-Shft-W  "));
+    const int textLeft = QFontMetrics(font).horizontalAdvance(keyColumnSample());
     painter->fillRect(rect, selected ? option.palette.highlight() : option.palette.base());
     painter->setPen(selected ? option.palette.highlightedText().color() : QColor(Qt::black));
     painter->drawText(QPoint(rect.left() + 2, rect.top() + QFontMetrics(font).ascent()),
@@ -344,7 +350,7 @@ QSize TShortCuts::listLineSize() const
     // The text is drawn 2 pixels below the top of its line, and its
     // descenders (g, j, p, q, y) need the font's whole height below that.
     const int height = std::max({ListItemHeightPx, names.height(), 2 + texts.height()});
-    const int width = names.horizontalAdvance(QStringLiteral("Ctl-Shft-W  "))
+    const int width = names.horizontalAdvance(keyColumnSample())
         + texts.horizontalAdvance(QString(ShortCutTable::MaxTextLength, QLatin1Char('W'))) + 2;
     return {width, height};
 }

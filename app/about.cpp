@@ -1,5 +1,6 @@
 #include "about.h"
 
+#include "apptexts.h"
 #include "artwork.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 TAboutBox::TAboutBox(const QString &programFolder, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(AppTexts::aboutTitle());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(298, 296);
@@ -30,24 +31,18 @@ TAboutBox::TAboutBox(const QString &programFolder, QWidget *parent) : QDialog(pa
     icon->setGeometry(2, 2, 64, 64);
     icon->setPixmap(tarvikPicture(QSize(64, 64)));
 
-    ProductName = new QLabel(QStringLiteral("Tarvik for Windows"), panel);
+    ProductName = new QLabel(AppTexts::productName(), panel);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setGeometry(88, 16, 186, 20);
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);
 
-    Version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(TARVIK_VERSION)), panel);
+    Version = new QLabel(AppTexts::version(QStringLiteral(TARVIK_VERSION)), panel);
     Version->setObjectName(QStringLiteral("Version"));
     Version->setGeometry(88, 44, 186, 20);
 
-    Comments = new QLabel(QStringLiteral(
-                              "An editor for HP48 calculator programs: write them in the "
-                              "calculator's own characters, send them to the calculator and "
-                              "capture its screen.\n\nThis program comes without any warranty. "
-                              "Keep a copy of the programs on your calculator before you send "
-                              "new ones to it."),
-                          panel);
+    Comments = new QLabel(AppTexts::aboutComments(), panel);
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setGeometry(8, 88, 266, 145);
     Comments->setWordWrap(true);
@@ -62,14 +57,14 @@ TAboutBox::TAboutBox(const QString &programFolder, QWidget *parent) : QDialog(pa
     ProgramFolder->setObjectName(QStringLiteral("ProgramFolder"));
     ProgramFolder->setGeometry(88, 64, 186, 20);
     ProgramFolder->setTextFormat(Qt::PlainText);
-    const QString prefix = QStringLiteral("Files: ");
+    const QString prefix = AppTexts::filesPrefix();
     ProgramFolder->setText(
         prefix
         + ProgramFolder->fontMetrics().elidedText(
             folder, Qt::ElideMiddle, 186 - ProgramFolder->fontMetrics().horizontalAdvance(prefix)));
-    ProgramFolder->setToolTip(QStringLiteral("Settings and shortcuts are kept in %1").arg(folder));
+    ProgramFolder->setToolTip(AppTexts::filesKeptIn(folder));
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(AppTexts::ok(), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(8, 257, 281, 31);
     OKButton->setDefault(true);

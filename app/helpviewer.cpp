@@ -1,5 +1,7 @@
 #include "helpviewer.h"
 
+#include "apptexts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -12,12 +14,12 @@ Status HelpViewer::showFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("Cannot open the help file %1").arg(fileName));
+        return Status::failure(AppTexts::cannotOpenHelp(fileName));
     if (!m_window) {
         auto *browser = new QTextBrowser(m_owner);
         browser->setWindowFlag(Qt::Window);
         browser->setObjectName(QStringLiteral("HelpWindow"));
-        browser->setWindowTitle(QStringLiteral("Tarvik Help"));
+        browser->setWindowTitle(AppTexts::helpTitle());
         browser->setOpenExternalLinks(false);
         browser->resize(560, 480);
         m_window = browser;

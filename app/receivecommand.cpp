@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "receivecommand.h"
 
+#include "apptexts.h"
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"
@@ -35,8 +36,8 @@ void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, Us
         return;
     FileDialogRequest request;
     request.fileName = offered;
-    request.title = QStringLiteral("Save received object");
-    request.filter = QStringLiteral("Tarvik files|*.hp|All files|*.*");
+    request.title = AppTexts::saveReceivedTitle();
+    request.filter = AppTexts::receivedFilter();
     request.defaultExtension = QStringLiteral("hp");
     request.initialDirectory = saveDirectory;
     request.confirmOverwrite = true;

@@ -1,5 +1,6 @@
 #include "splash.h"
 
+#include "apptexts.h"
 #include "artwork.h"
 #include "exposewatch.h"
 #include "uifont.h"
@@ -49,7 +50,7 @@ TSplashForm::TSplashForm()
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(tarvikPicture(QSize(125, 66)));
 
-    m_loading = new QLabel(QStringLiteral("Loading..."), panel);
+    m_loading = new QLabel(AppTexts::loading(), panel);
     m_loading->setObjectName(QStringLiteral("Label1"));
     m_loading->setFont(arialFont(11));
     m_loading->move(64, 100);

@@ -1,5 +1,7 @@
 #include "asciitransfer.h"
 
+#include "editortexts.h"
+
 #include <QString>
 
 #include <array>
@@ -116,8 +118,7 @@ Header readHeader(const QByteArray &ascii)
         lineEnd = ascii.size();
     const qsizetype end = ascii.indexOf(';', start);
     if (end < 0 || end > lineEnd) {
-        result.status = Status::failure(
-            QStringLiteral("The %%HP: header on the first line does not end with ';'"));
+        result.status = Status::failure(EditorTexts::headerWithoutEnd());
         return result;
     }
     const QByteArray fields = ascii.mid(start + HeaderStart.size(), end - start - HeaderStart.size());
@@ -128,9 +129,7 @@ Header readHeader(const QByteArray &ascii)
         if (value.size() != 1 || value.at(0) < '0' || value.at(0) > '3') {
             const QByteArray field = close < 0 ? fields.mid(t) : fields.mid(t, close - t + 1);
             result.status = Status::failure(
-                QStringLiteral(
-                    "The %%HP: header has the translation mode %1; the calculator knows T(0) to T(3)")
-                    .arg(QString::fromLatin1(field)));
+                EditorTexts::unknownTranslationMode(QString::fromLatin1(field)));
             return result;
         }
         result.header.mode = TranslationMode(value.at(0) - '0');
@@ -231,17 +230,10 @@ AsciiTranslation translateFromAscii(const QByteArray &ascii)
         const int code = threeDigits(ascii, i + 1);
         if (readsDecimal(mode, code)) {
             if (code == Nul)
-                return {ascii,
-                        Status::failure(QStringLiteral("Line %1 holds \\000, a NUL that would end the "
-                                                       "text; nothing was translated")
-                                            .arg(lineOf(ascii, i))),
+                return {ascii, Status::failure(EditorTexts::lineHoldsNul(lineOf(ascii, i))),
                         std::nullopt};
             if (code == CarriageReturn)
-                return {ascii,
-                        Status::failure(QStringLiteral("Line %1 holds \\013, a carriage return that "
-                                                       "a line here cannot hold (lines end in CR LF); "
-                                                       "nothing was translated")
-                                            .arg(lineOf(ascii, i))),
+                return {ascii, Status::failure(EditorTexts::lineHoldsCarriageReturn(lineOf(ascii, i))),
                         std::nullopt};
             // The calculator's line end is LF alone; here lines end in CR LF.
             if (code == LineFeed)

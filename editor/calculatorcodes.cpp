@@ -1,5 +1,7 @@
 #include "calculatorcodes.h"
 
+#include "editortexts.h"
+
 #include <QHash>
 
 #include <array>
@@ -57,24 +59,24 @@ QString calculatorCharacterName(quint8 code)
 {
     switch (code) {
     case 9:
-        return QStringLiteral("tab");
+        return EditorTexts::tab();
     case 10:
-        return QStringLiteral("line feed");
+        return EditorTexts::lineFeed();
     case 13:
-        return QStringLiteral("carriage return");
+        return EditorTexts::carriageReturn();
     case 32:
-        return QStringLiteral("space");
+        return EditorTexts::space();
     case 160:
-        return QStringLiteral("no-break space");
+        return EditorTexts::noBreakSpace();
     case SoftHyphenCode:
-        return QStringLiteral("soft hyphen");
+        return EditorTexts::softHyphen();
     case XMacronCode:
         return QString(QLatin1Char('x')) + QChar(CombiningMacron);
     default:
         break;
     }
     if (isBoxedControlCode(code))
-        return QStringLiteral("control code %1").arg(code);
+        return EditorTexts::controlCode(code);
     return QString(QChar(unicodeOf(code)));
 }
 

@@ -3,6 +3,7 @@
 #include "calcfont.h"
 #include "calculatorcodes.h"
 #include "clipboardinsert.h"
+#include "editortexts.h"
 #include "ownedwindow.h"
 #include "shrtcuts.h"
 #include "userdialogs.h"
@@ -30,8 +31,6 @@ constexpr int CellPitchPx = 15;
 constexpr int GridSizePx = 241;
 constexpr int ClientSizePx = 240;
 constexpr int FontPx = 12;
-
-const QString Hint = QStringLiteral("HP48 Character Set");
 
 // Draws a cell's one character straight from the font's glyph, centred in
 // the cell over the item view's own background, selection and focus mark.
@@ -136,7 +135,7 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
       m_bringFrameToFront(std::move(bringFrameToFront))
 {
     setObjectName(QStringLiteral("ShowChars"));
-    setWindowTitle(Hint);
+    setWindowTitle(EditorTexts::characterSet());
     setFixedSize(ClientSizePx, ClientSizePx);
     // Showing the palette leaves the keyboard where it was.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -174,9 +173,9 @@ TShowChars::TShowChars(UserDialogs &dialogs, std::function<QWidget *()> activeEd
     setPalette(colours);
     colours.setColor(QPalette::Text, Qt::black);
     StringGrid1->setPalette(colours);
-    StringGrid1->setToolTip(Hint);
+    StringGrid1->setToolTip(EditorTexts::characterSet());
     // The status line shows it too while the pointer is over the grid.
-    StringGrid1->setStatusTip(Hint);
+    StringGrid1->setStatusTip(EditorTexts::characterSet());
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid1->installEventFilter(this);
     StringGrid1->setFocus();
@@ -208,7 +207,7 @@ void TShowChars::fillCells()
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setData(Qt::AccessibleTextRole, calculatorCharacterName(code));
-            cell->setToolTip(Hint);
+            cell->setToolTip(EditorTexts::characterSet());
             StringGrid1->setItem(row, column, cell);
         }
     }
@@ -398,9 +397,8 @@ void TShowChars::checkFont()
     if (QFontInfo(StringGrid1->font()).family() == calculatorFontFamily())
         return;
     MessageBoxRequest request;
-    request.caption = QStringLiteral("Tarvik font not found!");
-    request.text = QStringLiteral(
-        "Please exit and install the Tarvik\rfont from Windows control panel.");
+    request.caption = EditorTexts::fontNotFoundTitle();
+    request.text = EditorTexts::fontNotFound();
     request.buttons = BoxButtons::Ok;
     request.owner = this;
     m_dialogs.messageBox(request);

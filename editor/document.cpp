@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "editortexts.h"
 #include "platformtexts.h"
 #include "safefile.h"
 
@@ -40,7 +41,7 @@ OpenedDocument failed(const QString &text)
 
 OpenedDocument tooLong()
 {
-    return failed(QStringLiteral("Text greater than 32K"));
+    return failed(EditorTexts::textTooLarge());
 }
 
 // The first line end of the bytes as it stands; CR LF when there is none.
@@ -68,7 +69,7 @@ OpenedDocument openDocument(const QString &fileName, AsciiFiles asciiFiles)
     // never ends.
     QFile file;
     if (!openRegularFileForReading(file, fileName))
-        return failed(QStringLiteral("Cannot open file %1").arg(fileName));
+        return failed(EditorTexts::cannotOpenFile(fileName));
     const qint64 limit = asciiFiles == AsciiFiles::AsText ? MaxAsciiFileBytes : MaxDocumentBytes;
     if (file.size() > limit)
         return tooLong();
@@ -77,7 +78,7 @@ OpenedDocument openDocument(const QString &fileName, AsciiFiles asciiFiles)
     if (raw.size() > limit)
         return tooLong();
     if (file.error() != QFile::NoError)
-        return failed(QStringLiteral("Cannot open file %1").arg(fileName));
+        return failed(EditorTexts::cannotOpenFile(fileName));
 
     OpenedDocument result;
     if (asciiFiles == AsciiFiles::AsText && startsWithAsciiHeader(raw)) {
@@ -90,8 +91,7 @@ OpenedDocument openDocument(const QString &fileName, AsciiFiles asciiFiles)
             result.layout = AsciiFileLayout{raw.startsWith(Utf8ByteOrderMark), firstLineEnd(raw)};
             return result;
         }
-        result.note = QStringLiteral("%1 is opened as it stands, not as calculator text: %2")
-                          .arg(fileName, translated.status.errorText());
+        result.note = EditorTexts::openedAsItStands(fileName, translated.status.errorText());
     }
     if (raw.size() > MaxDocumentBytes)
         return tooLong();

@@ -2,6 +2,7 @@
 
 #include "calctextedit.h"
 #include "document.h"
+#include "editortexts.h"
 #include "paths.h"
 #include "shortcutkeys.h"
 
@@ -63,9 +64,8 @@ void leaveShortCutKeysToEditor(QMdiSubWindow *window)
 FileDialogRequest openDialogRequest()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("Open a file");
-    request.filter = QStringLiteral("Tarvik files|*.hp;*.tvk|Text files|*.txt;*bat;*.doc;*.me;*.1st|"
-                                    "All Files (*.*)|*.*");
+    request.title = EditorTexts::openTitle();
+    request.filter = EditorTexts::openFilter();
     request.defaultExtension = QStringLiteral("hp");
     request.fileName = QStringLiteral("*.hp");
     request.mustExist = true;
@@ -79,9 +79,8 @@ constexpr int AsciiFormFilter = 1;
 FileDialogRequest saveDialogRequest()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("Save As");
-    request.filter = QStringLiteral("Calculator text|*.hp|ASCII transfer form|*.txt;*.hp|"
-                                    "Text files|*.txt;*.doc;*.bat;*.me;*.1st|All files|*.*");
+    request.title = EditorTexts::saveAsTitle();
+    request.filter = EditorTexts::saveAsFilter();
     request.defaultExtension = QStringLiteral("hp");
     request.confirmOverwrite = true;
     request.extensionFollowsFilter = true;
@@ -121,9 +120,7 @@ TChildEditForm *DocumentCommands::NewFileClick()
     connect(editor->Memo1, &CalcTextEdit::growthRefused, this, [this] {
         dialogs().beep(BeepKind::Plain);
         if (m_frame.setStatusText)
-            m_frame.setStatusText(
-                QStringLiteral("The text cannot grow beyond %1 bytes, the most a file may hold")
-                    .arg(CalcTextEdit::MaxTextBytes));
+            m_frame.setStatusText(EditorTexts::textCannotGrow(CalcTextEdit::MaxTextBytes));
     });
     QMdiSubWindow *window = m_frame.mdiArea->addSubWindow(editor);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -156,7 +153,7 @@ Status DocumentCommands::OpenFile(const QString &fileName)
 
 void DocumentCommands::OpenClick()
 {
-    StatusDuringDialog status(m_frame, QStringLiteral("Opening an existing file"));
+    StatusDuringDialog status(m_frame, EditorTexts::openingFile());
     OpenDialog.setInitialDirectory(m_frame.defaultDirectory());
     const std::optional<QString> fileName = OpenDialog.execute(dialogs());
     if (fileName) {
@@ -215,20 +212,14 @@ SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString 
     const qsizetype textBytes = editor.Memo1->calculatorBytes().size();
     if (textBytes > MaxDocumentBytes
         && !askYesNo(dialogs(),
-                     QStringLiteral("The text holds %1 bytes with CR LF line ends, more than the %2 "
-                                    "bytes a file may hold to be opened again. Save %3 all the same?")
-                         .arg(textBytes)
-                         .arg(MaxDocumentBytes)
-                         .arg(fileNameWithoutDirectory(fileName))))
+                     EditorTexts::textTooLargeToReopen(textBytes, MaxDocumentBytes,
+                                                       fileNameWithoutDirectory(fileName))))
         return SaveOutcome::Cancelled;
     const QByteArray bytes = editor.fileBytes(asciiForm);
     if (asciiForm && bytes.size() > MaxAsciiFileBytes && textBytes <= MaxDocumentBytes
         && !askYesNo(dialogs(),
-                     QStringLiteral("The file would hold %1 bytes, more than the %2 bytes a file in "
-                                    "ASCII form may hold to be opened again. Save %3 all the same?")
-                         .arg(bytes.size())
-                         .arg(MaxAsciiFileBytes)
-                         .arg(fileNameWithoutDirectory(fileName))))
+                     EditorTexts::asciiFileTooLargeToReopen(bytes.size(), MaxAsciiFileBytes,
+                                                            fileNameWithoutDirectory(fileName))))
         return SaveOutcome::Cancelled;
     // The window's own file is replaced only while it is the one read.
     const bool ownFile = fileName == editor.FileName;
@@ -245,7 +236,7 @@ SaveOutcome DocumentCommands::writeEditor(TChildEditForm &editor, const QString 
 
 SaveOutcome DocumentCommands::saveEditorAs(TChildEditForm &editor)
 {
-    StatusDuringDialog status(m_frame, QStringLiteral("Saving a file with a new name"));
+    StatusDuringDialog status(m_frame, EditorTexts::savingWithNewName());
     SaveDialog.setInitialDirectory(m_frame.defaultDirectory());
     // The dialog offers the form the window saves in now.
     SaveDialog.setFilterIndex(editor.savesAsAscii() ? AsciiFormFilter : 0);

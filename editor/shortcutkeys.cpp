@@ -1,5 +1,6 @@
 #include "shortcutkeys.h"
 
+#include "editortexts.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ QString shortCutKeyName(int entry)
         code = 28 + entry;
     else
         code = entry - 15;
-    const QString prefix = entry <= CtrlShiftOffset ? QStringLiteral("Ctrl-")
-                                                    : QStringLiteral("Ctl-Shft-");
+    const QString prefix = entry <= CtrlShiftOffset ? EditorTexts::ctrlPrefix()
+                                                    : EditorTexts::ctrlShiftPrefix();
     return prefix + QLatin1Char(char(code));
 }
 

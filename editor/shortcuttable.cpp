@@ -1,5 +1,6 @@
 #include "shortcuttable.h"
 
+#include "editortexts.h"
 #include "safefile.h"
 
 
@@ -77,7 +78,7 @@ Status ShortCutTable::SaveShortCuts(const QString &programDir) const
     const Status written = replaceOwnFile(path, toFileBytes());
     if (written.isOk() || written.errorText().isEmpty())
         return Status::ok();
-    return Status::failure(QStringLiteral("Unable to write to %1: %2").arg(path, written.errorText()));
+    return Status::failure(EditorTexts::unableToWrite(path, written.errorText()));
 }
 
 QString shortCutFilePath(const QString &programDir)

@@ -2,6 +2,7 @@
 
 #include "calcfont.h"
 #include "calculatorcodes.h"
+#include "editortexts.h"
 #include "formbutton.h"
 #include "shortcutkeyevent.h"
 #include "uifont.h"
@@ -28,7 +29,11 @@ constexpr int ListItemHeightPx = 14;
 constexpr int LabelFontPx = 12;
 constexpr int KeyNameColumnChars = 10;
 
-const QString NoKeyName = QStringLiteral("(None)");
+// The widest key name and the gap after it: the list's column of names.
+QString keyColumnSample()
+{
+    return EditorTexts::ctrlShiftPrefix() + QStringLiteral("W  ");
+}
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
@@ -101,14 +106,14 @@ TShortCuts::TShortCuts(const QString &programDir, UserDialogs &dialogs, QWidget 
 void TShortCuts::createControls()
 {
     setObjectName(QStringLiteral("ShortCuts"));
-    setWindowTitle(QStringLiteral("Shortcut Keys"));
+    setWindowTitle(EditorTexts::shortCutsTitle());
     setFixedSize(ClientWidth, ClientHeight);
-    setStatusTip(QStringLiteral("Press Ctrl or Ctl-Shft with A-Z,0-9"));
+    setStatusTip(EditorTexts::shortCutsHint());
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Current key:"), 16, 24);
-    KeyNameLabel = makeLabel(this, "KeyNameLabel", NoKeyName, 88, 24);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Shortcut text:"), 16, 48);
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Available shortcuts:"), 160, 3);
+    Label1 = makeLabel(this, "Label1", EditorTexts::currentKey(), 16, 24);
+    KeyNameLabel = makeLabel(this, "KeyNameLabel", EditorTexts::noKey(), 88, 24);
+    Label2 = makeLabel(this, "Label2", EditorTexts::shortCutText(), 16, 48);
+    Label3 = makeLabel(this, "Label3", EditorTexts::availableShortCuts(), 160, 3);
 
     ShortCutsListBox = new QListWidget(this);
     ShortCutsListBox->setObjectName(QStringLiteral("ShortCutsListBox"));
@@ -131,14 +136,13 @@ void TShortCuts::createControls()
     ShortCutText->setValidator(new CalculatorTextValidator(ShortCutText));
     connect(ShortCutText, &QLineEdit::textChanged, this, &TShortCuts::ShortCutTextChange);
 
-    AddButton = makeButton(this, "AddButton", QStringLiteral("Add"), QRect(16, 104, 89, 33), false);
+    AddButton = makeButton(this, "AddButton", EditorTexts::add(), QRect(16, 104, 89, 33), false);
     AddButton->setEnabled(false);
     connect(AddButton, &QPushButton::clicked, this, &TShortCuts::AddButtonClick);
-    RemoveButton = makeButton(this, "RemoveButton", QStringLiteral("Remove"), QRect(16, 152, 89, 33),
-                              false);
+    RemoveButton = makeButton(this, "RemoveButton", EditorTexts::remove(), QRect(16, 152, 89, 33), false);
     RemoveButton->setEnabled(false);
     connect(RemoveButton, &QPushButton::clicked, this, &TShortCuts::RemoveButtonClick);
-    DoneButton = makeButton(this, "DoneButton", QStringLiteral("Done"), QRect(16, 200, 89, 33), false);
+    DoneButton = makeButton(this, "DoneButton", EditorTexts::done(), QRect(16, 200, 89, 33), false);
     connect(DoneButton, &QPushButton::clicked, this, &TShortCuts::DoneButtonClick);
 
     // Key preview: the dialog sees every key before the control with the
@@ -215,7 +219,7 @@ void TShortCuts::showEvent(QShowEvent *event)
 
 void TShortCuts::FormCreate()
 {
-    KeyNameLabel->setText(NoKeyName);
+    KeyNameLabel->setText(EditorTexts::noKey());
     m_table.LoadShortCuts(m_programDir);
     RefreshShortCutList();
 }
@@ -256,7 +260,7 @@ bool TShortCuts::FormKeyDown(const QKeyEvent &event)
         RemoveButton->setEnabled(!m_table.entry(CurrentIndex).isEmpty());
         KeyNameLabel->setText(shortCutKeyName(CurrentIndex));
     } else {
-        KeyNameLabel->setText(NoKeyName);
+        KeyNameLabel->setText(EditorTexts::noKey());
         CurrentKey = 0;
     }
     KeyNameLabel->adjustSize();
@@ -279,7 +283,7 @@ void TShortCuts::ShortCutTextChange()
 void TShortCuts::AddButtonClick()
 {
     if (!m_table.entry(CurrentIndex).isEmpty()
-        && !askYesNo(m_dialogs, QStringLiteral("Replace this shortcut?"), this))
+        && !askYesNo(m_dialogs, EditorTexts::replaceShortCut(), this))
         return;
     m_table.setEntry(CurrentIndex, textToCalculatorBytes(ShortCutText->text()));
     RefreshShortCutList();
@@ -288,7 +292,7 @@ void TShortCuts::AddButtonClick()
 void TShortCuts::RemoveButtonClick()
 {
     m_table.clearEntry(CurrentIndex);
-    KeyNameLabel->setText(NoKeyName);
+    KeyNameLabel->setText(EditorTexts::noKey());
     KeyNameLabel->adjustSize();
     CurrentKey = 0;
     CurrentIndex = 0;
@@ -324,7 +328,7 @@ void TShortCuts::ShortCutsListBoxDrawItem(QPainter *painter, const QStyleOptionV
     QFont font = ShortCutsListBox->font();
     font.setFamily(arialFamily());
     painter->setFont(font);
-    const int textLeft = QFontMetrics(font).horizontalAdvance(QStringLiteral("Ctl-Shft-W  "));
+    const int textLeft = QFontMetrics(font).horizontalAdvance(keyColumnSample());
     painter->fillRect(rect, selected ? option.palette.highlight() : option.palette.base());
     painter->setPen(selected ? option.palette.highlightedText().color() : QColor(Qt::black));
     painter->drawText(QPoint(rect.left() + 2, rect.top() + QFontMetrics(font).ascent()),
@@ -346,7 +350,7 @@ QSize TShortCuts::listLineSize() const
     // The text is drawn 2 pixels below the top of its line, and its
     // descenders (g, j, p, q, y) need the font's whole height below that.
     const int height = std::max({ListItemHeightPx, names.height(), 2 + texts.height()});
-    const int width = names.horizontalAdvance(QStringLiteral("Ctl-Shft-W  "))
+    const int width = names.horizontalAdvance(keyColumnSample())
         + texts.horizontalAdvance(QString(ShortCutTable::MaxTextLength, QLatin1Char('W'))) + 2;
     return {width, height};
 }

@@ -275,7 +275,10 @@ private:
         // Nobody reads the box of a bad response here: its text is the
         // reason given, and the transfer ends at once.
         m_sender.badResponseSeen();
-        if (m_sender.pollLine())
+        // The answer to what was just written comes with the next bytes,
+        // which run a step as they arrive; only bytes already waiting need
+        // a step of their own.
+        if (m_sender.pollLine() && m_port.bytesWaiting() > 0)
             m_step.queue();
         if (m_sender.outcome() && !m_done)
             ended(*m_sender.outcome());

@@ -36,8 +36,11 @@ namespace {
 // The row of the device below the port group; everything below it moves
 // down by its height.
 constexpr int DeviceRowPx = 28;
+// The row of the link's protocol and block check, below everything else.
+constexpr int LinkRowTopPx = 334;
+constexpr int LinkRowPx = 88;
 constexpr int ClientWidthPx = 319;
-constexpr int ClientHeightPx = 310 + DeviceRowPx;
+constexpr int ClientHeightPx = 310 + DeviceRowPx + LinkRowPx;
 constexpr int ControlFontPx = 12;
 constexpr int EditFontPx = 13;
 constexpr int PickerItemHeightPx = 16;
@@ -141,6 +144,21 @@ void TComSettingsForm::createControls()
                                   282 + DeviceRowPx);
     AsciiFormCheck->resize(281, AsciiFormCheck->height());
 
+    // How Send and Receive talk to the calculator: XModem (the G/GX series
+    // only) or Kermit (every HP48), and Kermit's block check.
+    ProtocolRadio = new RadioGroup(QStringLiteral("Protocol"),
+                                   {QStringLiteral("XModem"), QStringLiteral("Kermit")},
+                                   QRect(24, LinkRowTopPx, 113, 81), this);
+    ProtocolRadio->setObjectName(QStringLiteral("ProtocolRadio"));
+    ProtocolRadio->setItemIndex(0);
+    BlockCheckRadio = new RadioGroup(QStringLiteral("Block check"),
+                                     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                                     QRect(208, LinkRowTopPx, 89, 81), this);
+    BlockCheckRadio->setObjectName(QStringLiteral("BlockCheckRadio"));
+    BlockCheckRadio->setItemIndex(2);
+    for (RadioGroup *group : {ProtocolRadio, BlockCheckRadio})
+        setControlLook(group, ControlFontPx);
+
     DefDirLabel = new QLabel(QStringLiteral("Default directory:"), this);
     DefDirLabel->setObjectName(QStringLiteral("DefDirLabel"));
     setControlLook(DefDirLabel, ControlFontPx);
@@ -198,6 +216,10 @@ void TComSettingsForm::createControls()
     }
     tabOrder << DeviceCombo << ComOK << ComCancel << CharSetCheck << ShowSetStart << DefShortCuts
              << DefDirEdit << DirectoryListBox1 << AsciiFormCheck;
+    for (RadioGroup *group : {ProtocolRadio, BlockCheckRadio}) {
+        for (QWidget *item : group->items())
+            tabOrder << item;
+    }
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
@@ -224,17 +246,23 @@ void TComSettingsForm::editSettings(const QString &settingsFileName)
     ComPortRadio->setItemIndex(ComPort);
     showDevice(ComPortRadio->itemIndex());
     BaudRateRadio->setItemIndex(BaudRate);
+    ProtocolRadio->setItemIndex(Protocol);
+    BlockCheckRadio->setItemIndex(BlockCheck - 1);
     if (exec() != QDialog::Accepted)
         return;
     keepShownDevice();
 
     ComPort = static_cast<quint8>(ComPortRadio->itemIndex());
     BaudRate = static_cast<quint8>(BaudRateRadio->itemIndex());
+    Protocol = static_cast<quint8>(ProtocolRadio->itemIndex());
+    BlockCheck = static_cast<quint8>(BlockCheckRadio->itemIndex() + 1);
     // The default directory reaches the settings file when the frame closes.
     DefaultDir = DefDirEdit->text().left(MaxDefaultDirChars);
     ProfileFile profile(settingsFileName);
     Status written = writeDialogSettings(profile, ComPort, BaudRate, CharSetCheck->isChecked(),
                                          ShowSetStart->isChecked(), AsciiFormCheck->isChecked());
+    if (written.isOk())
+        written = writeLinkSettings(profile, Protocol, BlockCheck);
     if (written.isOk())
         written = writePortDevices(profile, m_devices);
     if (!written.isOk())
@@ -245,6 +273,8 @@ void TComSettingsForm::takeSettings(const StoredSettings &settings)
 {
     ComPort = settings.ComPort;
     BaudRate = settings.BaudRate;
+    Protocol = settings.Protocol;
+    BlockCheck = settings.BlockCheck;
     DefaultDir = settings.DefaultDir;
     CharSetCheck->setChecked(settings.CharsOnTop);
     ShowSetStart->setChecked(settings.ShowSetStart);

@@ -44,7 +44,8 @@ public:
     // The frame's Setup command: loads the radio groups, shows the dialog
     // modally and on OK takes the port, the speed and the default directory
     // over and writes "ComPort", "BaudRate", "CharsOnTop" and "ShowSetStart"
-    // to the settings file (and "AsciiFormAsText" once turned off). A failed write is shown in the error box; the
+    // to the settings file (and "AsciiFormAsText" once turned off, "Protocol"
+    // and "BlockCheck" once chosen). A failed write is shown in the error box; the
     // values taken over stay.
     void editSettings(const QString &settingsFileName);
 
@@ -59,12 +60,16 @@ public:
     // the settings file or the user: empty for the platform's own.
     QString device(int portIndex) const;
 
-    quint8 ComPort = 0;  // index into the port table, 0 = COM1
-    quint8 BaudRate = 3; // index into the speed table, 3 = 9600
-    QString DefaultDir;  // at most 255 characters
+    quint8 ComPort = 0;    // index into the port table, 0 = COM1
+    quint8 BaudRate = 3;   // index into the speed table, 3 = 9600
+    quint8 Protocol = 0;   // 0 XModem, 1 Kermit
+    quint8 BlockCheck = 3; // Kermit's block check, 1-3
+    QString DefaultDir;    // at most 255 characters
 
     RadioGroup *ComPortRadio = nullptr;
     RadioGroup *BaudRateRadio = nullptr;
+    RadioGroup *ProtocolRadio = nullptr;
+    RadioGroup *BlockCheckRadio = nullptr;
     QLabel *DeviceLabel = nullptr;
     QComboBox *DeviceCombo = nullptr;
     QCheckBox *CharSetCheck = nullptr;

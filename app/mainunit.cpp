@@ -23,6 +23,8 @@
 #include "receivecommand.h"
 #include "recvhp.h"
 #include "safefile.h"
+#include "kermitreceive.h"
+#include "kermitsend.h"
 #include "sendhp.h"
 #include "serialline.h"
 #include "settings.h"
@@ -188,9 +190,11 @@ void TMainForm::setForms(const FrameForms &forms)
                                            defaults.settings);
     for (QWidget *window :
          std::initializer_list<QWidget *>{forms.ShowChars, forms.ShortCuts, forms.ComSettingsForm,
-                                          forms.SendToHP, forms.CapturePrinter, forms.ReceiveFromHP,
-                                          forms.AboutBox})
-        keepAsToolWindow(window);
+                                          forms.SendToHP, forms.KermitSendToHP, forms.KermitReceiveFromHP,
+                                          forms.CapturePrinter, forms.ReceiveFromHP, forms.AboutBox}) {
+        if (window)
+            keepAsToolWindow(window);
+    }
 }
 
 void TMainForm::setCommandLine(const QStringList &fileNames)
@@ -749,11 +753,23 @@ void TMainForm::SendToHP48Click()
             return;
         }
     }
+    if (m_forms.ComSettingsForm->Protocol == 1 && m_forms.KermitSendToHP) {
+        m_forms.KermitSendToHP->setBlockCheck(m_forms.ComSettingsForm->BlockCheck);
+        m_forms.KermitSendToHP->prepare(editor->Memo1->calculatorBytes(), editor->FileName);
+        m_forms.KermitSendToHP->exec();
+        return;
+    }
     SendToHP48(*m_forms.SendToHP, editor->Memo1->calculatorBytes(), m_dialogs);
 }
 
 void TMainForm::ReceiveFromHP48Click()
 {
+    if (m_forms.ComSettingsForm->Protocol == 1 && m_forms.KermitReceiveFromHP) {
+        m_forms.KermitReceiveFromHP->setBlockCheck(m_forms.ComSettingsForm->BlockCheck);
+        KermitReceiveFromHP48(*m_forms.KermitReceiveFromHP, *m_documents, m_dialogs,
+                              m_forms.ComSettingsForm->DefaultDir);
+        return;
+    }
     ReceiveFromHP48(*m_forms.ReceiveFromHP, *m_documents, m_dialogs, m_forms.ComSettingsForm->DefaultDir);
 }
 

@@ -31,6 +31,8 @@ class TCapturePrinter;
 class TComSettingsForm;
 class TReceiveFromHP;
 class TSendToHP;
+class TKermitReceiveFromHP;
+class TKermitSendToHP;
 class TShortCuts;
 class TShowChars;
 class UserDialogs;
@@ -42,6 +44,8 @@ struct FrameForms
     TShowChars *ShowChars = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
+    TKermitSendToHP *KermitSendToHP = nullptr;
+    TKermitReceiveFromHP *KermitReceiveFromHP = nullptr;
     TReceiveFromHP *ReceiveFromHP = nullptr;
     TComSettingsForm *ComSettingsForm = nullptr;
     TAboutBox *AboutBox = nullptr;

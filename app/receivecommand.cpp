@@ -4,12 +4,14 @@
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"
+#include "kermitreceive.h"
+#include "linktexts.h"
 #include "receivedobject.h"
 #include "recvhp.h"
 #include "userdialogs.h"
 
 void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
-                        const QString &saveDirectory)
+                        const QString &saveDirectory, const QByteArray &calculatorName)
 {
     const ReceivedOpening opening = receivedOpening(bytes);
     if (opening.opensWindow) {
@@ -20,9 +22,19 @@ void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, Us
             documents.showStatus(opening.status);
         return;
     }
-    if (!askYesNo(dialogs, opening.question))
+    QString question = opening.question;
+    QString offered;
+    if (!calculatorName.isEmpty()) {
+        bool renamed = false;
+        offered = safeFileName(calculatorName, &renamed) + QStringLiteral(".hp");
+        const QString name = QString::fromLatin1(calculatorName);
+        question = (renamed ? LinkTexts::kermitNamedRenamed(name, offered) : LinkTexts::kermitNamed(name))
+            + u' ' + question;
+    }
+    if (!askYesNo(dialogs, question))
         return;
     FileDialogRequest request;
+    request.fileName = offered;
     request.title = QStringLiteral("Save received object");
     request.filter = QStringLiteral("Tarvik files|*.hp|All files|*.*");
     request.defaultExtension = QStringLiteral("hp");
@@ -49,4 +61,12 @@ void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDi
     if (dialog.xmodem().state() != XModemReceiveState::Received)
         return;
     openReceivedObject(dialog.takeReceived(), documents, dialogs, saveDirectory);
+}
+
+void KermitReceiveFromHP48(TKermitReceiveFromHP &dialog, DocumentCommands &documents,
+                           UserDialogs &dialogs, const QString &saveDirectory)
+{
+    dialog.exec();
+    for (const KermitFile &file : dialog.takeReceived())
+        openReceivedObject(file.data, documents, dialogs, saveDirectory, file.name);
 }

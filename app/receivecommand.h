@@ -6,6 +6,7 @@
 #include <QString>
 
 class DocumentCommands;
+class TKermitReceiveFromHP;
 class TReceiveFromHP;
 class UserDialogs;
 
@@ -17,12 +18,19 @@ class UserDialogs;
 // chosen in the save dialog (starting in saveDirectory); a save that fails
 // is told and the dialog offered again, so that only the user's Cancel or
 // No drops the object.
+// A Kermit file comes with its calculator name: the save dialog offers it
+// with the extension ".hp", made safe for the disk, and the offer says so.
 void openReceivedObject(const QByteArray &bytes, DocumentCommands &documents, UserDialogs &dialogs,
-                        const QString &saveDirectory);
+                        const QString &saveDirectory, const QByteArray &calculatorName = {});
 
 // The command "Receive from HP": shows the dialog modally and, after a
 // successful transfer, opens what came as above.
 void ReceiveFromHP48(TReceiveFromHP &dialog, DocumentCommands &documents, UserDialogs &dialogs,
                      const QString &saveDirectory);
+
+// The command "Receive from HP" with Kermit: shows the dialog modally and
+// then handles, as above, every file that arrived whole, in order.
+void KermitReceiveFromHP48(TKermitReceiveFromHP &dialog, DocumentCommands &documents,
+                           UserDialogs &dialogs, const QString &saveDirectory);
 
 #endif

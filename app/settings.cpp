@@ -121,6 +121,19 @@ Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate
     });
 }
 
+Status writeLinkSettings(ProfileFile &profile, quint8 protocol, quint8 blockCheck)
+{
+    const auto writeKept = [&profile](const QString &key, int value, int byDefault) {
+        if (value == byDefault && profile.readString(Settings, key, QString()).isEmpty())
+            return Status::ok();
+        return profile.writeInteger(Settings, key, value);
+    };
+    return writeAll({
+        [&] { return writeKept(QStringLiteral("Protocol"), protocol, 0); },
+        [&] { return writeKept(QStringLiteral("BlockCheck"), blockCheck, 3); },
+    });
+}
+
 Status writePortDevices(ProfileFile &profile, const std::array<QString, 4> &devices)
 {
     const QString ports = QStringLiteral("Ports");

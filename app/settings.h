@@ -62,6 +62,12 @@ Status writeCalculatorPosition(ProfileFile &profile, const QPoint &position);
 Status writeDialogSettings(ProfileFile &profile, quint8 comPort, quint8 baudRate, bool charsOnTop,
                            bool showSetStart, bool asciiFormAsText = true);
 
+// The link's protocol (0 XModem, 1 Kermit) and Kermit's block check (1-3),
+// as the settings dialog writes them on OK. A key is written only when the
+// file has it already or the value is not its default, so a file that never
+// chose keeps its defaults without the keys.
+Status writeLinkSettings(ProfileFile &profile, quint8 protocol, quint8 blockCheck);
+
 // The section "Ports" as the settings dialog leaves it: for COM1 to COM4
 // the device (empty: the platform's own), written only where it differs
 // from what the file holds, so that an untouched file stays as it was.

@@ -10,6 +10,8 @@
 #include "mainunit.h"
 #include "profile.h"
 #include "recvhp.h"
+#include "kermitreceive.h"
+#include "kermitsend.h"
 #include "sendhp.h"
 #include "serialline.h"
 #include "shrtcuts.h"
@@ -52,6 +54,8 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
     windows.CapturePrinter = new TCapturePrinter(*windows.Port, dialogs, frame);
     paintSplash();
     windows.SendToHP = new TSendToHP(*windows.Port, dialogs, transferFolder, frame);
+    windows.KermitSendToHP = new TKermitSendToHP(*windows.Port, dialogs, frame);
+    windows.KermitReceiveFromHP = new TKermitReceiveFromHP(*windows.Port, dialogs, frame);
     paintSplash();
     windows.ReceiveFromHP = new TReceiveFromHP(*windows.Port, dialogs, frame);
     paintSplash();
@@ -78,6 +82,8 @@ TarvikWindows createWindows(const QString &programDir, const QString &transferFo
     forms.ShortCuts = windows.ShortCuts;
     forms.CapturePrinter = windows.CapturePrinter;
     forms.SendToHP = windows.SendToHP;
+    forms.KermitSendToHP = windows.KermitSendToHP;
+    forms.KermitReceiveFromHP = windows.KermitReceiveFromHP;
     forms.ReceiveFromHP = windows.ReceiveFromHP;
     forms.ShowChars = windows.ShowChars;
     forms.ComSettingsForm = windows.ComSettingsForm;

@@ -10,6 +10,8 @@ class TAboutBox;
 class TCapturePrinter;
 class TReceiveFromHP;
 class TSendToHP;
+class TKermitReceiveFromHP;
+class TKermitSendToHP;
 class TComSettingsForm;
 class TMainForm;
 class TShortCuts;
@@ -25,6 +27,8 @@ struct TarvikWindows
     SerialLine *Port = nullptr;
     TCapturePrinter *CapturePrinter = nullptr;
     TSendToHP *SendToHP = nullptr;
+    TKermitSendToHP *KermitSendToHP = nullptr;
+    TKermitReceiveFromHP *KermitReceiveFromHP = nullptr;
     TReceiveFromHP *ReceiveFromHP = nullptr;
     TShowChars *ShowChars = nullptr;
     TAboutBox *AboutBox = nullptr;

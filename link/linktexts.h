@@ -104,6 +104,34 @@ public:
         return tr("%1 is not a folder: Kermit receives files under their names").arg(path);
     }
 
+    // The Kermit send dialog.
+    static QString kermitNeedsName() { return tr("Type the name the object gets on the calculator"); }
+    static QString kermitBadName(const QString &name)
+    {
+        return tr("The calculator cannot hold the name %1").arg(name);
+    }
+    static QString kermitNameCaption() { return tr("Name on the calculator:"); }
+    static QString kermitFormCaption() { return tr("Send"); }
+    static QString asSourceText() { return tr("as source text"); }
+    static QString asString() { return tr("as a string"); }
+
+    // The Kermit receive dialog: files kept so far, and the last one's name.
+    static QString kermitFilesSoFar(int count, const QString &last)
+    {
+        return tr("Files: %1    Last: %2").arg(count).arg(last);
+    }
+    // The offer to save a Kermit file, before the question why.
+    static QString kermitNamed(const QString &name)
+    {
+        return tr("The calculator names it %1.").arg(name);
+    }
+    static QString kermitNamedRenamed(const QString &name, const QString &offered)
+    {
+        return tr("The calculator names it %1; it is offered as %2: that name is not safe for a file.")
+            .arg(name)
+            .arg(offered);
+    }
+
     static QString textTooLong(qint64 length, qint64 most)
     {
         return tr("Text too long to send: %1 characters, at most %2").arg(length).arg(most);

@@ -58,6 +58,7 @@ private slots:
     void okStoresAndWritesPortAndSpeed();
     void keyboardChoosesPortAndSpeed();
     void cancelKeepsThePort();
+    void protocolAndBlockCheckAreWrittenOnOk();
     void closingLikeCancel_data();
     void closingLikeCancel();
     void checkBoxesActAtOnceAndAreWrittenOnOk();
@@ -155,7 +156,7 @@ void TestComSet::clickInWindow(QWidget *widget, QPoint where)
 void TestComSet::windowAndControls()
 {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Change Tarvik settings"));
-    QCOMPARE(m_form->size(), QSize(319, 338));
+    QCOMPARE(m_form->size(), QSize(319, 426));
     const Qt::WindowFlags flags = m_form->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -177,6 +178,20 @@ void TestComSet::windowAndControls()
         captions << button->text();
     QCOMPARE(captions, QStringList({"1200", "2400", "4800", "9600"}));
     QCOMPARE(speeds->itemIndex(), 3);
+    auto *protocols = control<RadioGroup>("ProtocolRadio");
+    QCOMPARE(protocols->title(), QStringLiteral("Protocol"));
+    captions.clear();
+    for (QRadioButton *button : protocols->items())
+        captions << button->text();
+    QCOMPARE(captions, QStringList({"XModem", "Kermit"}));
+    QCOMPARE(protocols->itemIndex(), 0);
+    auto *checks = control<RadioGroup>("BlockCheckRadio");
+    QCOMPARE(checks->title(), QStringLiteral("Block check"));
+    captions.clear();
+    for (QRadioButton *button : checks->items())
+        captions << button->text();
+    QCOMPARE(captions, QStringList({"1", "2", "3"}));
+    QCOMPARE(checks->itemIndex(), 2);
 
     QCOMPARE(control<QCheckBox>("CharSetCheck")->text(), QStringLiteral("Character set always on top"));
     QVERIFY(control<QCheckBox>("CharSetCheck")->isChecked());
@@ -223,6 +238,9 @@ void TestComSet::controlGeometry_data()
     QTest::newRow("DefShortCuts") << "DefShortCuts" << QRect(8, 240 + 28, 105, 33);
     QTest::newRow("ComCancel") << "ComCancel" << QRect(120, 240 + 28, 89, 33);
     QTest::newRow("ComOK") << "ComOK" << QRect(216, 240 + 28, 89, 33);
+    // The link's row below everything else.
+    QTest::newRow("ProtocolRadio") << "ProtocolRadio" << QRect(24, 334, 113, 81);
+    QTest::newRow("BlockCheckRadio") << "BlockCheckRadio" << QRect(208, 334, 89, 81);
 }
 
 void TestComSet::controlGeometry()
@@ -236,8 +254,11 @@ void TestComSet::controlGeometry()
 void TestComSet::radioItemsLieInsideTheirGroup_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("ComPortRadio") << "ComPortRadio";
-    QTest::newRow("BaudRateRadio") << "BaudRateRadio";
+    QTest::addColumn<int>("count");
+    QTest::newRow("ComPortRadio") << "ComPortRadio" << 4;
+    QTest::newRow("BaudRateRadio") << "BaudRateRadio" << 4;
+    QTest::newRow("ProtocolRadio") << "ProtocolRadio" << 2;
+    QTest::newRow("BlockCheckRadio") << "BlockCheckRadio" << 3;
 }
 
 void TestComSet::labelFitsItsTextWhenShown()
@@ -255,6 +276,7 @@ void TestComSet::labelFitsItsTextWhenShown()
 void TestComSet::radioItemsLieInsideTheirGroup()
 {
     QFETCH(QString, name);
+    QFETCH(int, count);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     auto *group = control<RadioGroup>(name.toLatin1().constData());
@@ -265,7 +287,7 @@ void TestComSet::radioItemsLieInsideTheirGroup()
     const QRect contents = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                           QStyle::SC_GroupBoxContents, group);
     const QList<QRadioButton *> items = group->items();
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), count);
     int below = contents.top();
     for (QRadioButton *item : items) {
         QVERIFY2(item->geometry().top() >= below,
@@ -280,9 +302,10 @@ void TestComSet::radioItemsLieInsideTheirGroup()
 
 void TestComSet::tabOrder()
 {
-    const QStringList expected{"ComPortRadio", "BaudRateRadio",    "DeviceCombo",  "ComOK",
-                               "ComCancel",    "CharSetCheck",     "ShowSetStart", "DefShortCuts",
-                               "DefDirEdit",   "DirectoryListBox1"};
+    const QStringList expected{"ComPortRadio",   "BaudRateRadio",     "DeviceCombo",    "ComOK",
+                               "ComCancel",      "CharSetCheck",      "ShowSetStart",   "DefShortCuts",
+                               "DefDirEdit",     "DirectoryListBox1", "AsciiFormCheck", "ProtocolRadio",
+                               "BlockCheckRadio"};
     QStringList order;
     QWidget *widget = item(control<RadioGroup>("ComPortRadio"), 0);
     for (int steps = 0; steps < 40; ++steps) {
@@ -356,6 +379,43 @@ void TestComSet::keyboardChoosesPortAndSpeed()
     QCOMPARE(m_form->BaudRate, quint8(1));
 }
 
+// The protocol and the block check are chosen by keyboard as the other
+// groups are; OK writes them, a file that never chose keeps no keys.
+void TestComSet::protocolAndBlockCheckAreWrittenOnOk()
+{
+    runCycle([this] {
+        item(m_form->ProtocolRadio, 0)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), item(m_form->ProtocolRadio, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), item(m_form->BlockCheckRadio, 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    QCOMPARE(m_form->Protocol, quint8(1));
+    QCOMPARE(m_form->BlockCheck, quint8(2));
+    QCOMPARE(settingsFile(),
+             QByteArray("[Settings]\nComPort=0\nBaudRate=3\nCharsOnTop=1\nShowSetStart=1\n"
+                        "Protocol=1\nBlockCheck=2\n"));
+    const StoredSettings read = readSettings(ProfileFile(settingsPath()));
+    QCOMPARE(read.Protocol, quint8(1));
+    QCOMPARE(read.BlockCheck, quint8(2));
+
+    // Shown again, the dialog starts at what was stored; back to the
+    // defaults, the keys now present are written with them.
+    runCycle([this] {
+        QVERIFY(item(m_form->ProtocolRadio, 1)->isChecked());
+        QVERIFY(item(m_form->BlockCheckRadio, 1)->isChecked());
+        item(m_form->ProtocolRadio, 0)->click();
+        item(m_form->BlockCheckRadio, 2)->click();
+        QTest::mouseClick(m_form->ComOK, Qt::LeftButton);
+    });
+    const StoredSettings again = readSettings(ProfileFile(settingsPath()));
+    QCOMPARE(again.Protocol, quint8(0));
+    QCOMPARE(again.BlockCheck, quint8(3));
+    QVERIFY(settingsFile().contains("Protocol=0\n"));
+}
+
 void TestComSet::cancelKeepsThePort()
 {
     m_form->ComPort = 1;
@@ -424,7 +484,11 @@ void TestComSet::takesTheStoredSettings()
     settings.CharsOnTop = false;
     settings.ShowSetStart = false;
     settings.DefaultDir = QStringLiteral("/progs");
+    settings.Protocol = 1;
+    settings.BlockCheck = 1;
     m_form->takeSettings(settings);
+    QCOMPARE(m_form->Protocol, quint8(1));
+    QCOMPARE(m_form->BlockCheck, quint8(1));
     QCOMPARE(m_form->ComPort, quint8(2));
     QCOMPARE(m_form->BaudRate, quint8(1));
     QCOMPARE(m_form->DefaultDir, QStringLiteral("/progs"));

@@ -260,11 +260,13 @@ void TestCalcClient::calculatorGetsItsPauseBetweenTransactions()
     c.client.up();
     QVERIFY(c.waitIdle());
     QCOMPARE(failed.size(), 0);
-    QFile log(rig.logPath());
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QByteArray lines = log.readAll();
-    QVERIFY2(!lines.contains('~'), lines.constData());
-    QCOMPARE(lines, QByteArray("C WORK\n.\nG D\n.\nC UPDIR\n.\nG D\n.\n"));
+    // The server logs a transaction's end after its last answer has gone,
+    // so the client can be idle a moment before the log says so.
+    const auto logged = [&rig] {
+        QFile log(rig.logPath());
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    QTRY_COMPARE(logged(), QByteArray("C WORK\n.\nG D\n.\nC UPDIR\n.\nG D\n.\n"));
 }
 
 void TestCalcClient::silentLineTimesOut()

@@ -117,6 +117,11 @@ class Calculator(unittest.TestCase):
         window = program.wait_window(r"Calculator - \{ HOME \}")
         return program, window
 
+    def wait_active(self, desk, window):
+        """Typing goes where the keyboard is: a dialog just shown may not
+        have it yet."""
+        desk.wait_for(lambda: desk.active_window() == window, what="%s active" % desk.title(window))
+
     def key_in(self, desk, window, *keys):
         desk.activate(window)
         desk.wait_for(lambda: desk.active_window() == window, what="the Calculator window active")
@@ -129,8 +134,10 @@ class Calculator(unittest.TestCase):
         saved = []
         for i in range(count):
             question = program.wait_window("Confirm")
+            self.wait_active(desk, question)
             desk.key("Return", window=question)
             save_as = program.wait_window("Save As")
+            self.wait_active(desk, save_as)
             target = program.dir / ("saved%d.hp" % i)
             desk.type(str(target))
             desk.key("Return", window=save_as)
@@ -154,6 +161,7 @@ class Calculator(unittest.TestCase):
             # object is offered for saving under its name.
             self.key_in(desk, window, "Return")
             save = program.wait_window("Save BIN")
+            self.wait_active(desk, save)
             target = program.dir / "got-BIN.hp"
             desk.key("ctrl+a", window=save)
             desk.type(str(target))
@@ -209,6 +217,7 @@ class Calculator(unittest.TestCase):
             # Send files...: a binary object goes byte for byte.
             self.key_in(desk, window, "alt+f")
             dialog = program.wait_window("Send files to the calculator")
+            self.wait_active(desk, dialog)
             desk.type(str(program.dir / "OBJ.hp"))
             desk.key("Return", window=dialog)
             desk.wait_for(lambda: (self.calc.home / "OBJ").exists(), what="OBJ sent")

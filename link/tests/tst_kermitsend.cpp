@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "asciitransfer.h"
+#include "kermitpacket.h"
+#include "kermitpeer.h"
+#include "kermitsend.h"
+#include "scripteddialogs.h"
+#include "serialline.h"
+#include "statustext.h"
+#include "transferimage.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The Kermit send dialog on a real line: C-Kermit receives through the
+// relay, or the test plays the calculator on a pty's master.
+class TestKermitSend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nameComesFromTheFileName();
+    void newFileAsksForAName();
+    void sendsToCKermit_data();
+    void sendsToCKermit();
+    void calculatorsErrorPacketIsShown();
+    void lostLineIsShown();
+};
+
+namespace {
+
+// A program in calculator bytes: « and » are 171 and 187, CR LF line ends.
+const QByteArray Program = QByteArrayLiteral("\xab 1 2 +\r\n  \"x\\y\" \x8d \xbb");
+
+// The dialog on COM1, a device given by path.
+struct DialogRig
+{
+    explicit DialogRig(const QString &device) { settings.devices[0] = device; }
+    ScriptedDialogs dialogs;
+    SerialLineSettings settings;
+    SerialLine port{[this] { return settings; }};
+    TKermitSendToHP dialog{port, dialogs};
+
+    bool waitForEnd(int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([this] { return dialog.SendButton->isEnabled(); }, timeoutMs);
+    }
+};
+
+} // namespace
+
+void TestKermitSend::nameComesFromTheFileName()
+{
+    QCOMPARE(kermitNameFor(QStringLiteral("/progs/GAME.v2.txt")), QStringLiteral("GAME.v2"));
+    QCOMPARE(kermitNameFor(QStringLiteral("/progs/Prog")), QStringLiteral("Prog"));
+    QCOMPARE(kermitNameFor(QString()), QString());
+
+    const KermitSendFile string = buildKermitSendFile(Program, QStringLiteral("Prog"),
+                                                      KermitSendForm::String);
+    QVERIFY(string.status.isOk());
+    QCOMPARE(string.file.name, QByteArray("Prog"));
+    QCOMPARE(string.file.data, BuildTransferImage(Program).bytes);
+    const KermitSendFile source = buildKermitSendFile(Program, QStringLiteral(" Prog "),
+                                                      KermitSendForm::SourceText);
+    QCOMPARE(source.file.name, QByteArray("Prog"));
+    QCOMPARE(source.file.data, translateToAscii(Program));
+    QVERIFY(source.file.data.startsWith("%%HP: T(3)A(R)F(.);"));
+    QVERIFY(
+        !buildKermitSendFile(Program, QStringLiteral("\u03a3x"), KermitSendForm::String).status.isOk());
+}
+
+// A new window has no name: the dialog asks for one and sends nothing
+// until it has it.
+void TestKermitSend::newFileAsksForAName()
+{
+    PtyPair pty;
+    DialogRig rig(pty.slavePath());
+    rig.dialog.prepare(Program, QString());
+    rig.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+    QCOMPARE(rig.dialog.NameEdit->text(), QString());
+    QCOMPARE(rig.dialog.StatusLabel->text(),
+             QStringLiteral("Type the name the object gets on the calculator"));
+    rig.dialog.SendButton->click();
+    QCOMPARE(rig.dialogs.boxTexts(),
+             QStringList{QStringLiteral("Type the name the object gets on the calculator")});
+    QVERIFY(!rig.dialog.session().running());
+    QTest::qWait(300);
+    QVERIFY(pty.takeReceived().isEmpty());
+    rig.dialog.reject();
+}
+
+void TestKermitSend::sendsToCKermit_data()
+{
+    QTest::addColumn<bool>("asString");
+    QTest::addColumn<int>("check");
+    QTest::newRow("source text, check 3") << false << 3;
+    QTest::newRow("string, check 1") << true << 1;
+}
+
+// What arrives is byte for byte what the form makes of the text, under the
+// name taken from the file, with its case.
+void TestKermitSend::sendsToCKermit()
+{
+    QFETCH(bool, asString);
+    QFETCH(int, check);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KermitRelay relay;
+    DialogRig rig(relay.ours.slavePath());
+    rig.dialog.setBlockCheck(check);
+    rig.dialog.prepare(Program, QStringLiteral("/progs/MyProg.txt"));
+    rig.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+    QCOMPARE(rig.dialog.NameEdit->text(), QStringLiteral("MyProg"));
+    QVERIFY(rig.dialog.SourceTextRadio->isChecked());
+    if (asString)
+        rig.dialog.StringRadio->click();
+
+    KermitPeer kermit(dir.path());
+    QVERIFY(kermit.startCKermit(relay.theirs.slavePath(),
+                                QStringLiteral("set block-check %1,set file type binary,"
+                                               "set receive timeout 5,receive")
+                                    .arg(check)));
+    rig.dialog.SendButton->click();
+    QVERIFY(!rig.dialog.SendButton->isEnabled());
+    QVERIFY(!rig.dialog.CloseButton->isEnabled());
+    QVERIFY(rig.waitForEnd());
+    QCOMPARE(kermit.finish(), 0);
+    QVERIFY2(rig.dialog.StatusLabel->text().startsWith(QStringLiteral("Success - ")),
+             qPrintable(rig.dialog.StatusLabel->text()));
+    QVERIFY(rig.dialog.StatusLabel->text().endsWith(QStringLiteral(" cps")));
+    QCOMPARE(rig.dialog.session().checkType(), check);
+    const QByteArray expected = asString ? BuildTransferImage(Program).bytes : translateToAscii(Program);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("MyProg"))), expected);
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+    rig.dialog.reject();
+    QVERIFY(!rig.dialog.isVisible());
+}
+
+// The calculator refuses with an error packet: its text is the status.
+void TestKermitSend::calculatorsErrorPacketIsShown()
+{
+    PtyPair pty;
+    DialogRig rig(pty.slavePath());
+    rig.dialog.prepare(Program, QStringLiteral("Prog"));
+    rig.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+    bool answered = false;
+    connect(&pty, &PtyPair::received, &pty, [&] {
+        if (!answered && pty.takeReceived().contains('S')) {
+            answered = true;
+            pty.write(encodePacket(KermitPacket{'E', 0, "Memory Clear"}, 1));
+        }
+    });
+    rig.dialog.SendButton->click();
+    QVERIFY(rig.waitForEnd(20000));
+    QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("The calculator says: Memory Clear"));
+    rig.dialog.reject();
+}
+
+// The cable goes away mid-transfer: the status says so and the dialog can
+// be closed.
+void TestKermitSend::lostLineIsShown()
+{
+    auto pty = std::make_unique<PtyPair>();
+    DialogRig rig(pty->slavePath());
+    rig.dialog.prepare(Program, QStringLiteral("Prog"));
+    rig.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+    rig.dialog.SendButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return !pty->takeReceived().isEmpty(); }, 10000));
+    pty->hangUp();
+    QVERIFY(rig.waitForEnd(20000));
+    QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Serial line lost..."));
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+    rig.dialog.reject();
+}
+
+QTEST_MAIN(TestKermitSend)
+#include "tst_kermitsend.moc"

@@ -87,7 +87,8 @@ void TKermitReceiveFromHP::FormShow()
 
 void TKermitReceiveFromHP::FormActivate()
 {
-    m_bytesConnection = connect(&m_port, &SerialLine::bytesArrived, this, &TKermitReceiveFromHP::runSteps);
+    m_bytesConnection = connect(&m_port, &SerialLine::bytesArrived, this,
+                                &TKermitReceiveFromHP::runSteps);
     m_lostConnection = connect(
         &m_port, &SerialLine::lineLost, this,
         [this] {
@@ -163,7 +164,6 @@ void TKermitReceiveFromHP::transferEnded(const TransferOutcome &outcome)
     StatusLabel->setText(text);
     setRunning(false);
     StatusLabel->present();
-    m_dialogs.beep(outcome.result == TransferResult::Success ? BeepKind::Plain
-                                                             : BeepKind::Exclamation);
+    m_dialogs.beep(outcome.result == TransferResult::Success ? BeepKind::Plain : BeepKind::Exclamation);
     CloseButton->setFocus();
 }

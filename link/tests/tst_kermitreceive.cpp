@@ -29,6 +29,7 @@ class TestKermitReceive : public QObject
 private slots:
     void severalFilesAreAllHandled();
     void calculatorsErrorPacketIsShown();
+    void escapeClosesWhileListening();
 };
 
 namespace {
@@ -86,8 +87,7 @@ void TestKermitReceive::severalFilesAreAllHandled()
     const QByteArray string = BuildTransferImage("Hello\r\nHP").bytes;
     const QByteArray ascii = QByteArrayLiteral("%%HP: T(3)A(R)F(.);\r\n\\<< 1 2 + \\>>");
     // A real number's transfer image: not a string.
-    const QByteArray real(
-        "HPHP48-E\x33\x29\x00\x00\x00\x00\x00\x00\x10\x00", 18);
+    const QByteArray real("HPHP48-E\x33\x29\x00\x00\x00\x00\x00\x00\x10\x00", 18);
     QVERIFY(writeFile(peerDir.filePath(QStringLiteral("Str")), string));
     QVERIFY(writeFile(peerDir.filePath(QStringLiteral("Prog")), ascii));
     QVERIFY(writeFile(peerDir.filePath(QStringLiteral("my real")), real));
@@ -128,9 +128,30 @@ void TestKermitReceive::calculatorsErrorPacketIsShown()
 {
     PtyPair pty;
     ReceiveRig rig(pty.slavePath());
-    QTimer::singleShot(300, &pty, [&] { pty.write(encodePacket(KermitPacket{'E', 0, "Bad Argument Type"}, 1)); });
+    QTimer::singleShot(300, &pty, [&] {
+        pty.write(encodePacket(KermitPacket{'E', 0, "Bad Argument Type"}, 1));
+    });
     rig.runCommand(20000);
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("The calculator says: Bad Argument Type"));
+    QVERIFY(rig.documents->editors().isEmpty());
+    QVERIFY(rig.dialogs.boxes.isEmpty());
+}
+
+// Before the calculator's first packet nothing can be lost: Esc closes the
+// dialog, and nothing is handled.
+void TestKermitReceive::escapeClosesWhileListening()
+{
+    PtyPair pty;
+    ReceiveRig rig(pty.slavePath());
+    QTimer::singleShot(0, &rig.dialog, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+        QVERIFY(QTest::qWaitFor([&] { return !pty.takeReceived().isEmpty(); }, 10000));
+        QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Waiting for sender..."));
+        QVERIFY(rig.dialog.CloseButton->isEnabled());
+        QTest::keyClick(&rig.dialog, Qt::Key_Escape);
+    });
+    KermitReceiveFromHP48(rig.dialog, *rig.documents, rig.dialogs, rig.dir.path());
+    QVERIFY(!rig.dialog.isVisible());
     QVERIFY(rig.documents->editors().isEmpty());
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }

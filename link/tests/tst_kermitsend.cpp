@@ -28,6 +28,7 @@ private slots:
     void sendsToCKermit();
     void calculatorsErrorPacketIsShown();
     void lostLineIsShown();
+    void abortTellsTheCalculator();
 };
 
 namespace {
@@ -178,6 +179,30 @@ void TestKermitSend::lostLineIsShown()
     QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Serial line lost..."));
     QVERIFY(rig.dialog.CloseButton->isEnabled());
     rig.dialog.reject();
+}
+
+// Abort while the calculator stays silent: an error packet tells it, the
+// status says so, and Close is open again.
+void TestKermitSend::abortTellsTheCalculator()
+{
+    PtyPair pty;
+    DialogRig rig(pty.slavePath());
+    rig.dialog.prepare(Program, QStringLiteral("Prog"));
+    rig.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.dialog));
+    rig.dialog.SendButton->click();
+    QByteArray seen;
+    QVERIFY(QTest::qWaitFor([&] { return !(seen += pty.takeReceived()).isEmpty(); }, 10000));
+    QVERIFY(!rig.dialog.CloseButton->isEnabled());
+    rig.dialog.reject();
+    QVERIFY(rig.dialog.isVisible());
+    rig.dialog.AbortButton->click();
+    QVERIFY(rig.waitForEnd(10000));
+    QCOMPARE(rig.dialog.StatusLabel->text(), QStringLiteral("Aborted"));
+    QVERIFY(QTest::qWaitFor([&] { return (seen += pty.takeReceived()).contains("E"); }, 5000));
+    QVERIFY(rig.dialog.CloseButton->isEnabled());
+    rig.dialog.reject();
+    QVERIFY(!rig.dialog.isVisible());
 }
 
 QTEST_MAIN(TestKermitSend)

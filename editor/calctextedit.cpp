@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -51,14 +52,54 @@ protected:
         if (sameLines && charsRemoved > 0 && charsAdded > 0
             && text->findBlock(from) == text->findBlock(from + charsAdded - 1))
             charsRemoved = 0;
+        m_changedBlock = text->findBlock(from).blockNumber();
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        m_changedBlock = -1;
+    }
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        // The old height of the changed line, asked for before it is laid
+        // out anew: when its lines were thrown away during the change, the
+        // place they took was kept, and laying it out only to measure it
+        // would double the work of each key.
+        QRectF place;
+        if (block.blockNumber() == m_changedBlock && block.layout()->lineCount() == 0
+            && KeptLinePlace::kept(block, place))
+            return place;
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
 
 private:
     int m_blockCount;
+    int m_changedBlock = -1;
 };
 
 } // namespace
+
+void KeptLinePlace::keep(QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    const QTextDocument *text = block.document();
+    if (layout->lineCount() == 0 || !text->documentLayout())
+        return;
+    auto *kept = dynamic_cast<KeptLinePlace *>(block.userData());
+    if (!kept) {
+        kept = new KeptLinePlace;
+        block.setUserData(kept);
+    }
+    kept->m_place = text->documentLayout()->blockBoundingRect(block);
+    kept->m_revision = text->revision();
+}
+
+bool KeptLinePlace::kept(const QTextBlock &block, QRectF &place)
+{
+    const auto *kept = dynamic_cast<const KeptLinePlace *>(block.userData());
+    if (!kept || kept->m_revision != block.document()->revision())
+        return false;
+    place = kept->m_place;
+    return true;
+}
 
 CalcTextEdit::CalcTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {

@@ -3,6 +3,27 @@
 
 #include <QByteArray>
 #include <QPlainTextEdit>
+#include <QRectF>
+#include <QTextBlockUserData>
+
+// The place a line took before its laid-out lines were thrown away in the
+// middle of a change (new colours set while the text changes). The editor
+// lays out a changed line and compares its new height with the old one to
+// know whether the lines below move; with the old place kept here, it need
+// not lay the line out once more only to measure the old height.
+class KeptLinePlace : public QTextBlockUserData
+{
+public:
+    // Keeps the place the line takes now; call it before throwing its
+    // lines away, during the change to it (one revision of the text).
+    static void keep(QTextBlock &block);
+    // The kept place, when it was kept during this revision of the text.
+    static bool kept(const QTextBlock &block, QRectF &place);
+
+private:
+    QRectF m_place;
+    int m_revision = -1;
+};
 
 // The text control of an editor window. It holds calculator text: what it
 // shows is the calculator's bytes mapped to Unicode, and what comes in from

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rplhighlighter.h"
 
+#include "calctextedit.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -97,8 +99,10 @@ bool RplHighlighter::colourBlock(QTextBlock &block)
     // shapes saves shaping them all again at every paint.
     layout->setCacheEnabled(true);
     // Setting formats throws the layout's lines away: only when they differ.
-    if (!sameRanges(layout->formats(), ranges))
+    if (!sameRanges(layout->formats(), ranges)) {
+        KeptLinePlace::keep(block);
         layout->setFormats(ranges);
+    }
     const bool changed = block.userState() != int(end);
     block.setUserState(int(end));
     return changed;

@@ -10,6 +10,7 @@
 #include "shortcuttable.h"
 #include "testfiles.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -935,6 +937,41 @@ private slots:
         const int line = editor->Memo1->fontMetrics().height();
         QVERIFY2(watch.tallest > 0 && watch.tallest < 3 * line,
                  qPrintable(QStringLiteral("%1 px painted, a line is %2").arg(watch.tallest).arg(line)));
+    }
+
+    // A coloured line that grows onto a second line as it is typed into
+    // still tells the editor that the text grew (the lines below move down
+    // and the scroll bar takes the new length), and so does its shrinking.
+    void colouredLineThatWrapsMovesTheLinesBelow()
+    {
+        Fixture f;
+        TChildEditForm *editor = f.commands->NewFileClick();
+        editor->Memo1->setCalculatorBytes("\xAB 1 2 + \xBB\r\n'X' STO\r\n");
+        ViewSettings view;
+        view.colouring = true;
+        editor->setView(view);
+        editor->resize(300, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(editor->Memo1->window()));
+        QAbstractTextDocumentLayout *layout = editor->Memo1->document()->documentLayout();
+        const qreal lines = layout->documentSize().height();
+        QTextCursor caret = editor->Memo1->textCursor();
+        caret.setPosition(2);
+        editor->Memo1->setTextCursor(caret);
+        QSignalSpy sizes(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
+        int typed = 0;
+        while (layout->documentSize().height() == lines && typed < 400) {
+            QTest::keyClicks(editor->Memo1, QStringLiteral("DUP "));
+            typed += 4;
+        }
+        QCOMPARE(layout->documentSize().height(), lines + 1);
+        QVERIFY(!sizes.isEmpty());
+        QCOMPARE(editor->Memo1->document()->firstBlock().layout()->lineCount(), 2);
+        sizes.clear();
+        for (int i = 0; i < typed; ++i)
+            QTest::keyClick(editor->Memo1, Qt::Key_Backspace);
+        QCOMPARE(layout->documentSize().height(), lines);
+        QVERIFY(!sizes.isEmpty());
+        QCOMPARE(editor->Memo1->calculatorBytes(), QByteArray("\xAB 1 2 + \xBB\r\n'X' STO\r\n"));
     }
 
     void translateCommandsEndBothMenus()

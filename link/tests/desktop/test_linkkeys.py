@@ -3,54 +3,17 @@
 which has it when the send dialog opens, starts the transfer; in the receive
 dialog, Tab to Close and Return closes it."""
 
-import os
-import select
-import time
-import tty
 import unittest
 
 import tarvikdesktop as td
+from ptycalculator import PtyCalculator
 
 SOH, NAK, CAN = 0x01, 0x15, 0x18
 
 
-class Calculator:
-    """The far end of the cable: the master of a raw pty."""
-
-    def __init__(self):
-        self.master, slave = os.openpty()
-        tty.setraw(self.master)
-        tty.setraw(slave)
-        self.path = os.ttyname(slave)
-        os.close(slave)
-        self.seen = b""
-
-    def close(self):
-        os.close(self.master)
-
-    def wait_for(self, wanted, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while wanted not in self.seen:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise td.DesktopError("waited for %r, saw %r" % (wanted, self.seen))
-            ready, _, _ = select.select([self.master], [], [], min(left, 0.1))
-            if ready:
-                try:
-                    self.seen += os.read(self.master, 4096)
-                except OSError:
-                    # No one has the slave open yet: the master reads EIO.
-                    time.sleep(0.01)
-        seen, self.seen = self.seen, b""
-        return seen
-
-    def send(self, data):
-        os.write(self.master, data)
-
-
 class LinkKeys(unittest.TestCase):
     def test_return_presses_the_focused_button(self):
-        calculator = Calculator()
+        calculator = PtyCalculator()
         self.addCleanup(calculator.close)
         with td.Desktop() as desk:
             ini = "[Settings]\nShowSetStart=0\n[Ports]\nCOM1=%s\n" % calculator.path

@@ -2,13 +2,10 @@
 playing the calculator, Escape closes it while it only listens, and after a
 transfer Enter closes it and the text waits in a new, modified window."""
 
-import os
-import select
-import time
-import tty
 import unittest
 
 import tarvikdesktop as td
+from ptycalculator import PtyCalculator
 
 SOH, EOT, ACK, NAK, CAN = 0x01, 0x04, 0x06, 0x15, 0x18
 
@@ -25,47 +22,11 @@ def frame(image, number):
     return bytes([SOH, number & 0xFF, 255 - (number & 0xFF)]) + data + bytes([sum(data) & 0xFF])
 
 
-class Calculator:
-    """The far end of the cable: the master of a raw pty."""
-
-    def __init__(self):
-        self.master, slave = os.openpty()
-        tty.setraw(self.master)
-        tty.setraw(slave)
-        self.path = os.ttyname(slave)
-        # The program refuses a device that another process holds open.
-        os.close(slave)
-        self.seen = b""
-
-    def close(self):
-        os.close(self.master)
-
-    def wait_for(self, wanted, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while wanted not in self.seen:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise td.DesktopError("waited for %r, saw %r" % (wanted, self.seen))
-            ready, _, _ = select.select([self.master], [], [], min(left, 0.1))
-            if ready:
-                try:
-                    self.seen += os.read(self.master, 4096)
-                except OSError:
-                    # No one has the slave open (the program's port is
-                    # closed): the master reads EIO until it opens again.
-                    time.sleep(0.01)
-        seen, self.seen = self.seen, b""
-        return seen
-
-    def send(self, data):
-        os.write(self.master, data)
-
-
 class ReceiveFromHP(unittest.TestCase):
     def test_f11_escape_transfer_enter_and_the_new_window(self):
         text = b"\xab 1 2 + \x8d X\nSTO \xbb"
         image = transfer_image(text)
-        calculator = Calculator()
+        calculator = PtyCalculator()
         self.addCleanup(calculator.close)
         with td.Desktop() as desk:
             ini = "[Settings]\nShowSetStart=0\n[Ports]\nCOM1=%s\n" % calculator.path

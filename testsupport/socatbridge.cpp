@@ -40,8 +40,8 @@ SocatBridge::SocatBridge(QObject *parent) : QObject(parent)
         return;
     }
     m_far = far;
-    m_notifier = new QSocketNotifier(m_far, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+    m_notifier = std::make_unique<QSocketNotifier>(m_far, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
         if (drain())
             emit received();
     });
@@ -49,7 +49,7 @@ SocatBridge::SocatBridge(QObject *parent) : QObject(parent)
 
 SocatBridge::~SocatBridge()
 {
-    delete m_notifier;
+    m_notifier.reset();
     if (m_far >= 0)
         ::close(m_far);
     if (m_socat.state() != QProcess::NotRunning) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class QSocketNotifier;
 
 // A virtual cable as users make one for an emulator or a remote line:
@@ -45,7 +47,8 @@ private:
     QProcess m_socat;
     int m_far = -1;
     QByteArray m_received;
-    QSocketNotifier *m_notifier = nullptr;
+    // Without a parent: it must go before the descriptor it watches closes.
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 #endif

@@ -370,7 +370,7 @@ void TestSendToHP::floodWhileWaitingForFirstNak()
     bool armed = true;
     QByteArray seen;
     ackEveryFrame(rig.pty, BuildTransferImage(text).bytes, armed, seen);
-    rig.dialog.BaudRateTimer->setInterval(150);
+    rig.dialog.BaudRateTimer->setInterval(TickMilliseconds);
     rig.dialog.SendButton->click();
     sendsOnceFloodIsOver(rig, flood);
 }

@@ -79,9 +79,10 @@ bool writeInPlace(const QByteArray &native, const QByteArray &contents)
 
 // Makes a file that does not exist yet, holding all of the contents. One
 // that cannot be written whole is removed again: there was nothing to keep.
-bool createWhole(const QByteArray &native, const QByteArray &contents)
+// With O_EXCL the open follows no link, not even one to nowhere.
+bool createWhole(const QByteArray &native, const QByteArray &contents, mode_t mode = 0666)
 {
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
     bool ok = writeWhole(fd, contents);
@@ -371,15 +372,7 @@ Status replaceOpenedFile(const QString &path, const QByteArray &contents, const 
 
 bool createFreshFile(const QString &path, const QByteArray &contents)
 {
-    const QByteArray native = nativeFileName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = writeWhole(fd, contents);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-        ::unlink(native.constData());
-    return ok;
+    return createWhole(nativeFileName(path), contents, 0600);
 }
 
 Status checkOutputFile(const QString &path)

@@ -47,6 +47,17 @@ void writeText(QIODevice *device, const QString &text)
         file->flush();
 }
 
+// Writes all of the bytes. A QFile on standard output holds them in its
+// buffer until the flush, and that is where a full disk or a closed pipe
+// shows: what the calculator sent must not be reported written before.
+bool writeWhole(QIODevice *device, const QByteArray &bytes)
+{
+    if (device->write(bytes) != bytes.size())
+        return false;
+    auto *file = qobject_cast<QFile *>(device);
+    return !file || file->flush();
+}
+
 // A failure of the line as one line of text: the box's caption, then its text.
 QString failureText(const Status &status)
 {
@@ -524,12 +535,10 @@ private:
             what = describeReceivedObject(object) + QStringLiteral(", written as received");
         }
         if (m_options.file.isEmpty()) {
-            if (m_console.out->write(bytes) != bytes.size()) {
+            if (!writeWhole(m_console.out, bytes)) {
                 fail(QStringLiteral("Cannot write to standard output"));
                 return;
             }
-            if (auto *file = qobject_cast<QFile *>(m_console.out))
-                file->flush();
         } else if (!replaceFileContents(m_options.file, bytes)) {
             fail(PlatformTexts::cannotCreateFile(m_options.file));
             return;
@@ -808,12 +817,10 @@ private:
     }
     void writeOut(const QByteArray &bytes)
     {
-        if (m_console.out->write(bytes) != bytes.size()) {
+        if (!writeWhole(m_console.out, bytes)) {
             fail(QStringLiteral("Cannot write to standard output"));
             return;
         }
-        if (auto *file = qobject_cast<QFile *>(m_console.out))
-            file->flush();
         finish(ExitSuccess);
     }
 

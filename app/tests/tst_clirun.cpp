@@ -114,6 +114,7 @@ private slots:
     void outputRefusedBeforeTheLineOpens_data();
     void outputRefusedBeforeTheLineOpens();
     void receiveIntoAFifo();
+    void receiveToAFullStandardOutput();
 };
 
 void TestCliRun::sendReachesRx_data()
@@ -660,6 +661,29 @@ void TestCliRun::printNotOneScreen()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         }
     }
+}
+
+// Standard output on a full disk: the object does not reach it, and the
+// run says so instead of reporting success.
+void TestCliRun::receiveToAFullStandardOutput()
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly))
+        QSKIP("this system has no /dev/full");
+    CliRig rig(CliMode::Receive, QString());
+    QTemporaryDir sxDir;
+    const QByteArray string = BuildTransferImage("\xab 1 2 + \xbb").bytes;
+    writeTestFile(sxDir.filePath(QStringLiteral("object.hp")), string);
+    LrzszRelay sx(rig.pty, QStringLiteral("sx"), sxDir.path());
+    QVERIFY(sx.start(QStringLiteral("object.hp")));
+
+    CliConsole console = rig.console();
+    console.out = &full;
+    CliRun run(rig.options, rig.programDir, console);
+    QCOMPARE(run.exec(), ExitFailure);
+    QTRY_COMPARE_WITH_TIMEOUT(sx.process().state(), QProcess::NotRunning, 20000);
+    QCOMPARE(rig.lastErrLine(), QStringLiteral("tarvik: Cannot write to standard output"));
+    QVERIFY2(!rig.errText().contains(QStringLiteral("Success - ")), qPrintable(rig.errText()));
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)

@@ -670,7 +670,7 @@ private:
     void fileStarted(const QByteArray &) override {}
     void fileReceived(const KermitFile &file) override
     {
-        if (m_failedFile)
+        if (!m_failure.isEmpty())
             return;
         bool renamed = false;
         const QString safe = safeFileName(file.name, &renamed);
@@ -686,7 +686,6 @@ private:
         if (!replaceFileContents(path, file.data)) {
             // The rest of the transfer is refused: nothing is lost on the
             // calculator, and the user learns which file failed.
-            m_failedFile = true;
             m_failure = PlatformTexts::cannotCreateFile(path);
             m_session.cancel();
             return;
@@ -720,8 +719,7 @@ private:
     QString m_folder;
     QStringList m_saved;
     QStringList m_written; // file names of this session
-    QString m_failure;
-    bool m_failedFile = false;
+    QString m_failure;     // the file that could not be written, which ends the session
     bool m_gaveUp = false;
 };
 

@@ -82,7 +82,10 @@ void KermitSession::startReceive()
     begin(Role::Receiver);
     m_state = KermitState::ReceiveInit;
     m_waitingForUser = true;
-    nak(0);
+    // No NAK yet: a sender starts with its send-init of its own accord, and
+    // a NAK that waits in its buffer until then makes it send the send-init
+    // twice; each copy is answered, and a sender that resends on an old ACK
+    // then sends every packet twice. The first NAK follows a time-out.
 }
 
 void KermitSession::startGet(const QByteArray &name)

@@ -204,6 +204,14 @@ void TestKermitSession::receiverTakesFromTheCalculator()
 {
     End end;
     end.session.startReceive();
+    // Silent until the first time-out: a NAK that waited in the sender's
+    // buffer until it started would have it send its send-init twice.
+    QCOMPARE(end.takeWritten(), QByteArray());
+    for (int tick = 1; tick < 5000 / 150; ++tick)
+        end.session.tick();
+    QCOMPARE(end.takeWritten(), QByteArray());
+    for (int tick = 0; tick < 2; ++tick)
+        end.session.tick();
     QCOMPARE(end.takeWritten(), QByteArray("\x01# N3\r"));
     end.feed('S', 0, CalculatorInit, 1);
     // The answer agrees to check 3, asks for no 8th-bit prefix and offers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_ABOUT_H
 #define TARVIK_ABOUT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_ARTWORK_H
 #define TARVIK_ARTWORK_H
 

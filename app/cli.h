@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CLI_H
 #define TARVIK_CLI_H
 

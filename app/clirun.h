@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CLIRUN_H
 #define TARVIK_CLIRUN_H
 

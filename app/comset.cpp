@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "comset.h"
 
 #include "formbutton.h"

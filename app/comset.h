@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_COMSET_H
 #define TARVIK_COMSET_H
 

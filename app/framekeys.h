@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_FRAMEKEYS_H
 #define TARVIK_FRAMEKEYS_H
 

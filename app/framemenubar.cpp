@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "framemenubar.h"
 
 #include <QApplication>

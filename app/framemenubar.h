@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_FRAMEMENUBAR_H
 #define TARVIK_FRAMEMENUBAR_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glyphstyle.h"
 
 #include "artwork.h"

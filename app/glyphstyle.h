@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_GLYPHSTYLE_H
 #define TARVIK_GLYPHSTYLE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_HELPVIEWER_H
 #define TARVIK_HELPVIEWER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hinttracker.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_HINTTRACKER_H
 #define TARVIK_HINTTRACKER_H
 

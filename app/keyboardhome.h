@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_KEYBOARDHOME_H
 #define TARVIK_KEYBOARDHOME_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_MAINUNIT_H
 #define TARVIK_MAINUNIT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mdiarrange.h"
 
 #include <QMdiArea>

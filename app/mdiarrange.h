@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_MDIARRANGE_H
 #define TARVIK_MDIARRANGE_H
 

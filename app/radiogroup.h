@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_RADIOGROUP_H
 #define TARVIK_RADIOGROUP_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SETTINGS_H
 #define TARVIK_SETTINGS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SPLASH_H
 #define TARVIK_SPLASH_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_STARTUP_H
 #define TARVIK_STARTUP_H
 

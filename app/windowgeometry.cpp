@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windowgeometry.h"
 
 #include "frameextents.h"

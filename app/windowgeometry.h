@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_WINDOWGEOMETRY_H
 #define TARVIK_WINDOWGEOMETRY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer of the start-up and open benchmarks: a bare Qt MDI application
 // with one editor window, as small as such a program gets. With a file name
 // it shows that file (as Latin-1) in its editor.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the benchmarks' relays between a pty master and lrzsz's pipes share:
 the XModem bytes they look for, pacing at a line rate, and where the
 sender's EOT falls in its stream."""

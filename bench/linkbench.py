@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Benchmark of the XModem sender on a pseudo-terminal link against lrzsz rx.
 
 Runs this program's sender (the sendbench driver around the send dialog) and

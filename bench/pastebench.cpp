@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times a paste of a large text from another program into an editor's text
 // control, and the memory it takes: pastebench [megabytes]. Prints the
 // milliseconds, the peak resident set in megabytes and the text's size.

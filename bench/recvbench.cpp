@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the receive dialog on a pseudo-terminal of its own:
 //   recvbench idle <seconds>   CPU time while the dialog waits for the
 //                              first block (nobody sends)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the send dialog for the benchmark script (bench/linkbench.py):
 //   sendbench image <text file> <image file>   write the transfer image
 //   sendbench send <device> <text file>        send the text as COM1

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Where a block's round trip goes: the sender's own time against the rest.
 
 Runs the shipped tarvik on the benchmark's desktop and relay (the send part

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Benchmark of the shipped tarvik on a real X display.
 
 Runs the built program as a user does, on a private Xvfb display with

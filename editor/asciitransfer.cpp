@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "asciitransfer.h"
 
 #include "editortexts.h"

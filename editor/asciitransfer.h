@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_ASCIITRANSFER_H
 #define TARVIK_ASCIITRANSFER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CALCFONT_H
 #define TARVIK_CALCFONT_H
 

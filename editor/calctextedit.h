@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CALCTEXTEDIT_H
 #define TARVIK_CALCTEXTEDIT_H
 

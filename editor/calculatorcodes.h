@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CALCULATORCODES_H
 #define TARVIK_CALCULATORCODES_H
 

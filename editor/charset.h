@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CHARSET_H
 #define TARVIK_CHARSET_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "childfrm.h"
 
 #include "asciitransfer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CHILDFRM_H
 #define TARVIK_CHILDFRM_H
 

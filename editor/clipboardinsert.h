@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CLIPBOARDINSERT_H
 #define TARVIK_CLIPBOARDINSERT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_DOCUMENT_H
 #define TARVIK_DOCUMENT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "documentcommands.h"
 
 #include "calctextedit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_DOCUMENTCOMMANDS_H
 #define TARVIK_DOCUMENTCOMMANDS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shortcutexpansion.h"
 
 #include "clipboardinsert.h"

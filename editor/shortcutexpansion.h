@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SHORTCUTEXPANSION_H
 #define TARVIK_SHORTCUTEXPANSION_H
 

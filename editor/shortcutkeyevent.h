@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SHORTCUTKEYEVENT_H
 #define TARVIK_SHORTCUTKEYEVENT_H
 

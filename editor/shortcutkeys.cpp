@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shortcutkeys.h"
 
 #include "editortexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SHORTCUTKEYS_H
 #define TARVIK_SHORTCUTKEYS_H
 

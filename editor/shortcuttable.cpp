@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shortcuttable.h"
 
 #include "editortexts.h"

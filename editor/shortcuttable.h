@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SHORTCUTTABLE_H
 #define TARVIK_SHORTCUTTABLE_H
 

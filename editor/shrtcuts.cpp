@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shrtcuts.h"
 
 #include "calcfont.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SHRTCUTS_H
 #define TARVIK_SHRTCUTS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CAPTURE_H
 #define TARVIK_CAPTURE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_CAPTUREPOLL_H
 #define TARVIK_CAPTUREPOLL_H
 

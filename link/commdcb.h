@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_COMMDCB_H
 #define TARVIK_COMMDCB_H
 

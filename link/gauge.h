@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_GAUGE_H
 #define TARVIK_GAUGE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "linkdialog.h"
 
 #include "linktexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_LINKDIALOG_H
 #define TARVIK_LINKDIALOG_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PRINTDECODER_H
 #define TARVIK_PRINTDECODER_H
 

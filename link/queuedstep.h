@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_QUEUEDSTEP_H
 #define TARVIK_QUEUEDSTEP_H
 

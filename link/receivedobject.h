@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_RECEIVEDOBJECT_H
 #define TARVIK_RECEIVEDOBJECT_H
 

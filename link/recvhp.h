@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_RECVHP_H
 #define TARVIK_RECVHP_H
 

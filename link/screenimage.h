@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SCREENIMAGE_H
 #define TARVIK_SCREENIMAGE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SENDHP_H
 #define TARVIK_SENDHP_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sendview.h"
 
 #include "linktexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SENDVIEW_H
 #define TARVIK_SENDVIEW_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SERIALLINE_H
 #define TARVIK_SERIALLINE_H
 

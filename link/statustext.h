@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_STATUSTEXT_H
 #define TARVIK_STATUSTEXT_H
 

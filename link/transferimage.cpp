@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transferimage.h"
 
 #include "linktexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_TRANSFERIMAGE_H
 #define TARVIK_TRANSFERIMAGE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_TRANSFEROUTCOME_H
 #define TARVIK_TRANSFEROUTCOME_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xmodem.h"
 
 XModemSender::XModemSender(XModemLine &line, XModemReport &report) : m_line(line), m_report(report)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_XMODEM_H
 #define TARVIK_XMODEM_H
 

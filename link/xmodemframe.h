@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_XMODEMFRAME_H
 #define TARVIK_XMODEMFRAME_H
 

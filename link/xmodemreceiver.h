@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_XMODEMRECEIVER_H
 #define TARVIK_XMODEMRECEIVER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_EXPOSEWATCH_H
 #define TARVIK_EXPOSEWATCH_H
 

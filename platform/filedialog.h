@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_FILEDIALOG_H
 #define TARVIK_FILEDIALOG_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_FORMBUTTON_H
 #define TARVIK_FORMBUTTON_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_FRAMEEXTENTS_H
 #define TARVIK_FRAMEEXTENTS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ownedwindow.h"
 
 #include <QCoreApplication>

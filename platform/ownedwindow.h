@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_OWNEDWINDOW_H
 #define TARVIK_OWNEDWINDOW_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PATHS_H
 #define TARVIK_PATHS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PROFILE_H
 #define TARVIK_PROFILE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PROGRAMFOLDERS_H
 #define TARVIK_PROGRAMFOLDERS_H
 

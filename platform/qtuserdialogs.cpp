@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtuserdialogs.h"
 
 #include "platformtexts.h"

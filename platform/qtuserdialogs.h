@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_QTUSERDIALOGS_H
 #define TARVIK_QTUSERDIALOGS_H
 

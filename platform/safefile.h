@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SAFEFILE_H
 #define TARVIK_SAFEFILE_H
 

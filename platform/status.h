@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_STATUS_H
 #define TARVIK_STATUS_H
 

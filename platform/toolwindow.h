@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_TOOLWINDOW_H
 #define TARVIK_TOOLWINDOW_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_UIFONT_H
 #define TARVIK_UIFONT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "userdialogs.h"
 
 #include "platformtexts.h"

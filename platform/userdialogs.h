@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_USERDIALOGS_H
 #define TARVIK_USERDIALOGS_H
 

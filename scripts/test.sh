@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test headless.
 # Usage: scripts/test.sh [--sanitize] [ctest arguments...]
 #   --sanitize  builds into build-sanitize/ with AddressSanitizer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fulldisk.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_FULLDISK_H
 #define TARVIK_FULLDISK_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The regression run of a fuzz target without libFuzzer: feeds the target
 // each file named on the command line, and every file in each directory
 // named, once, in name order. A directory that does not exist holds no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PERMISSIONSBIND_H
 #define TARVIK_PERMISSIONSBIND_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PTYPAIR_H
 #define TARVIK_PTYPAIR_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SCRATCHDIR_H
 #define TARVIK_SCRATCHDIR_H
 

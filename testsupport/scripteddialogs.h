@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SCRIPTEDDIALOGS_H
 #define TARVIK_SCRIPTEDDIALOGS_H
 

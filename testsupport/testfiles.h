@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_TESTFILES_H
 #define TARVIK_TESTFILES_H
 

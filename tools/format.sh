@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Formats every C++ source of the repository with Debian's clang-format and
-# the layout in .clang-format (installing clang-format when it is missing).
+# the layout in .clang-format (installing clang-format when it is missing);
+# the check also fails on a source or script without its SPDX licence line.
 # Usage: tools/format.sh [--check]
 #   --check  changes nothing; lists the files whose layout differs and fails
 #            when there is one.
@@ -27,6 +29,19 @@ if [ "${1:-}" = "--check" ]; then
     done
     if [ "$differing" -gt 0 ]; then
         echo "$differing of ${#sources[@]} files differ from .clang-format; tools/format.sh formats them." >&2
+        exit 1
+    fi
+    # Every source and script names its licence in its first lines.
+    mapfile -t licensed < <(git ls-files '*.cpp' '*.h' '*.py' '*.sh' '*.cmake' '*CMakeLists.txt' .ci/run)
+    unlicensed=0
+    for source in "${licensed[@]}"; do
+        if ! head -n 3 "$source" | grep -q 'SPDX-License-Identifier: MIT'; then
+            echo "$source"
+            unlicensed=$((unlicensed + 1))
+        fi
+    done
+    if [ "$unlicensed" -gt 0 ]; then
+        echo "$unlicensed files lack the line 'SPDX-License-Identifier: MIT' in their first three lines." >&2
         exit 1
     fi
     exit 0

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for a while, in
 # parallel, printing runs, coverage and findings per target. A finding is
 # saved in build-fuzz/findings/; once its fault is fixed, keep the input in

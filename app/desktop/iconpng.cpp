@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the program's picture for the desktop's icon theme:
 //   tarvik_iconpng ROOT SIZE...
 // writes ROOT/<size>x<size>/apps/tarvik.png for each size (pixels). Runs at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the help file, HTML in UTF-8. Showing it succeeds, in the one
 // help window of its owner, which then holds the text a document made from
 // the file's characters holds: read afresh, since another file was shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clirun.h"
 
 #include "document.h"

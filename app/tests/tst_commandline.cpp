@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped program run from a script: no display, standard streams, exit
 // statuses, Ctrl+C.
 #include "otheruser.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Builds the calculator font ZU48Zuro from Debian's DejaVu fonts.
 
 ZU48Zuro is DejaVu Sans Mono, renamed as its licence asks of a derivative,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Generates the calculator font ZU48Zuro from Debian's DejaVu fonts at build
 # time and compiles it into tarvik_editor's resources as :/fonts/ZU48Zuro.ttf.
 # Included from editor/CMakeLists.txt, after tarvik_editor is defined.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as text in the calculator's ASCII transfer form: translating
 // from it never grows the text and refuses only a damaged header, "\000" or
 // "\013", leaving the text as it was; text without backslashes and header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a calculator text file. The reading rule must give what a
 // reader taking one byte at a time gives (a model written apart from the
 // product); reading the file gives that text up to 32,758 bytes and refuses

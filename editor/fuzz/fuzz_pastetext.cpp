@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any UTF-16 text pasted into an editor window (two input bytes a code
 // unit, lone surrogates included). toCalculatorText must give what a model
 // written here gives, one code unit at a time: CR LF and a lone CR become a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a shortcut file. The table read must hold what a reader of
 // the records one byte at a time finds (a model written apart from the
 // product): each 21-byte record a length byte, cut to 20, then the text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calculatorcodes.h"
 
 #include <QTest>

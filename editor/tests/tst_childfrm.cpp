@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calctextedit.h"
 #include "childfrm.h"
 #include "documentcommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture fed a script: each byte is bytes arriving (0x00-0xdf: that
 // many; 0xe0: a whole screen print), a tick (0xe1-0xfe) or the dialog
 // opened again (0xff: the capture starts afresh). The capture, with a quiet

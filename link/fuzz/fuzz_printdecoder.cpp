@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a screen print: 1080 bytes give the 131 x 64 picture with its
 // black frame and every inside pixel black exactly when its column bit is
 // set; any other length gives no picture. The BMP file of a picture loads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a transfer file: the image is whole 128-byte blocks, the
 // string's length field reads 2 * L + 5 for the L bytes left without CRs,
 // the text follows the header unchanged, then 1 to 128 zero bytes. A text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XModem sender fed a script of receiver bytes, ticks and button clicks.
 // The first byte picks the text's size; each further byte is an answer byte
 // from the receiver (0x00-0xef, or 0xff and the byte after it), a "bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XModem receiver fed a script of sender bytes, ticks and clicks, and
 // what it keeps decoded as a calculator object. Each input byte is a byte
 // from the sender (0x00-0xef, or 0xff and the byte after it), a good frame

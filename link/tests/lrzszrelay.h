@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_LRZSZRELAY_H
 #define TARVIK_LRZSZRELAY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PAINTCOUNTER_H
 #define TARVIK_PAINTCOUNTER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PTYFLOOD_H
 #define TARVIK_PTYFLOOD_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_PTYLINE_H
 #define TARVIK_PTYLINE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_RECVRIG_H
 #define TARVIK_RECVRIG_H
 

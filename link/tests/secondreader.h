@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SECONDREADER_H
 #define TARVIK_SECONDREADER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_SENDRIG_H
 #define TARVIK_SENDRIG_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "printdecoder.h"
 
 #include <QImage>

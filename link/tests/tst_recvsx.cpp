@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recvhp.h"
 
 #include "lrzszrelay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screenimage.h"
 
 #include "printdecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sendhp.h"
 
 #include "gauge.h"

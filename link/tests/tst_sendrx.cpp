@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sendhp.h"
 
 #include "lrzszrelay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transferimage.h"
 
 #include "testfiles.h"

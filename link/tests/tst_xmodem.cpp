@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xmodem.h"
 
 #include "sendview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xmodemreceiver.h"
 
 #include "receiveview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARVIK_XMODEMFRAMES_H
 #define TARVIK_XMODEMFRAMES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a profile file, checked against a model of the file written
 // apart from the product: a byte-order mark for UTF-8 or UTF-16 noted, lines
 // ended by CR LF, CR or LF and classified into section headers, keys and

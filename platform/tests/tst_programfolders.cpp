@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programfolders.h"
 
 #include "testfiles.h"

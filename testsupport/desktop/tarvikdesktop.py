@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Run the shipped tarvik on a private X display with a real window manager.
 
 A desktop test starts the built executable as its own process on an Xvfb

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Message boxes as a user meets them: above the palette, wide enough."""
 
 import unittest

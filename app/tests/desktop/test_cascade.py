@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """New editor windows as drawn: cascaded, a caption height apart."""
 
 import unittest

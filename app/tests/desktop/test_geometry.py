@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Window positions under a real window manager: what TARVIK.INI stores is
 each window's outer edge (border and caption included), and a start and exit
 with nothing touched gives back exactly what was stored."""

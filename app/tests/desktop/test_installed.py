@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed program, run by a user who cannot write where it is installed.
 
 cmake --install puts the program into a fresh prefix; the editor then runs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The keyboard as a person uses it: radio groups, dialogs closing, menus."""
 
 import time

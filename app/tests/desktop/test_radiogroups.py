@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The settings dialog's radio groups as drawn: items below the frame's top."""
 
 import os

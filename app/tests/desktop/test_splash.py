@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The splash is on the screen, painted, while the program starts."""
 
 import unittest

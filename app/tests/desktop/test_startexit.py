@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Start the program on a desktop, see its windows, leave it with Ctrl+X."""
 
 import unittest

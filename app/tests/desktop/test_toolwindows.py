@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The palette and the dialogs under a window manager: a caption with no
 minimise or maximise box, out of the taskbar, on top only when asked."""
 

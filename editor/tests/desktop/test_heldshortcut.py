@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A held shortcut key, with the X server's own auto-repeat, types once."""
 
 import time

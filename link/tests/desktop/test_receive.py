@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Receive from HP on a desktop: F11 opens the dialog over a pseudo-terminal
 playing the calculator, Escape closes it while it only listens, and after a
 transfer Enter closes it and the text waits in a new, modified window."""

@@ -675,15 +675,20 @@ private:
             return;
         bool renamed = false;
         const QString safe = safeFileName(file.name, &renamed);
-        // Two calculator names may map to one file name ("a b" and "a_b"):
-        // a later file of the session gets a number rather than replacing
-        // an earlier one.
+        // Two calculator names may map to one file name ("a b" and "a_b"),
+        // and the folder may hold a file of that name from before: the
+        // newcomer gets a number rather than replacing either.
+        const QDir folder(m_folder);
+        const auto taken = [&](const QString &candidate) {
+            const QFileInfo there(folder.filePath(candidate));
+            return m_written.contains(candidate) || there.exists() || there.isSymLink();
+        };
         QString name = safe;
-        for (int copy = 2; m_written.contains(name); ++copy)
+        for (int copy = 2; taken(name); ++copy)
             name = safe + u'_' + QString::number(copy);
-        renamed = renamed || name != safe;
+        const bool numbered = name != safe;
         m_written << name;
-        const QString path = QDir(m_folder).filePath(name);
+        const QString path = folder.filePath(name);
         if (!replaceFileContents(path, file.data)) {
             // The rest of the transfer is refused: nothing is lost on the
             // calculator, and the user learns which file failed.
@@ -691,9 +696,13 @@ private:
             m_session.cancel();
             return;
         }
-        m_saved << (renamed ? LinkTexts::receivedFileRenamed(QString::fromLatin1(file.name),
-                                                             file.data.size(), name)
-                            : LinkTexts::receivedFile(name, file.data.size()));
+        const QString calculatorName = QString::fromLatin1(file.name);
+        if (renamed)
+            m_saved << LinkTexts::receivedFileRenamed(calculatorName, file.data.size(), name);
+        else if (numbered)
+            m_saved << LinkTexts::receivedFileBeside(calculatorName, file.data.size(), name);
+        else
+            m_saved << LinkTexts::receivedFile(name, file.data.size());
     }
     void transferEnded(const TransferOutcome &outcome) override
     {

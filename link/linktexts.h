@@ -92,6 +92,13 @@ public:
     {
         return tr("Received %1 (%2 bytes)").arg(name).arg(bytes);
     }
+    static QString receivedFileBeside(const QString &name, qint64 bytes, const QString &savedAs)
+    {
+        return tr("Received %1 (%2 bytes), saved as %3: a file of that name is there already")
+            .arg(name)
+            .arg(bytes)
+            .arg(savedAs);
+    }
     static QString receivedFileRenamed(const QString &name, qint64 bytes, const QString &savedAs)
     {
         return tr("Received %1 (%2 bytes), saved as %3: its name is not safe for a file")

@@ -115,11 +115,19 @@ void TestCliKermit::receivesFilesIntoFolder()
     QVERIFY(writeFile(rig.peerDir + QStringLiteral("/One"), first));
     QVERIFY(writeFile(rig.peerDir + QStringLiteral("/a b"), second));
     QVERIFY(writeFile(rig.peerDir + QStringLiteral("/a_b"), "third"));
+    // A file of the user's that was there before the session.
+    QVERIFY(writeFile(folder + QStringLiteral("/One"), "mine"));
     QVERIFY(rig.peer.startCKermit(rig.relay.theirs.slavePath(),
                                   QStringLiteral("set file type binary,msend One {a b} a_b")));
     QCOMPARE(rig.run(), ExitSuccess);
     QCOMPARE(rig.peer.finish(), 0);
-    QCOMPARE(readFile(folder + QStringLiteral("/One")), first);
+    // The user's own One stays; the calculator's goes beside it, and the
+    // run says so.
+    QCOMPARE(readFile(folder + QStringLiteral("/One")), QByteArray("mine"));
+    QCOMPARE(readFile(folder + QStringLiteral("/One_2")), first);
+    QVERIFY2(rig.errText().contains(QStringLiteral(
+                 "Received One (3000 bytes), saved as One_2: a file of that name is there already")),
+             qPrintable(rig.errText()));
     // A space has no place in a file name here: the file is saved as a_b,
     // and the run says so.
     QCOMPARE(readFile(folder + QStringLiteral("/a_b")), second);
@@ -127,7 +135,7 @@ void TestCliKermit::receivesFilesIntoFolder()
              qPrintable(rig.errText()));
     // A later file whose name maps to the same one does not replace it.
     QCOMPARE(readFile(folder + QStringLiteral("/a_b_2")), QByteArray("third"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
 }
 
 void TestCliKermit::receiveWithoutSenderGivesUp()

@@ -46,6 +46,7 @@ void KermitSession::reset()
     m_filePos = 0;
     m_discardFile = false;
     m_discardAll = false;
+    m_refused = false;
     m_lastSent.clear();
     m_pendingBytes = 0;
     m_seq = 0;
@@ -204,6 +205,7 @@ TransferOutcome KermitSession::outcome() const
         break;
     case KermitState::TooManyErrors:
     case KermitState::ProtocolError:
+    case KermitState::Refused:
         outcome.result = TransferResult::BadResponse;
         break;
     case KermitState::TooLarge:
@@ -306,6 +308,7 @@ void KermitSession::senderTakes(const KermitPacket &packet)
             m_discardFile = true;
         else if (packet.type == 'Y' && packet.data.startsWith('Z'))
             m_discardAll = true;
+        m_refused = m_refused || m_discardFile || m_discardAll;
         m_report.progress(m_packets, m_bytes);
         sendDataOrEof();
         break;
@@ -316,7 +319,9 @@ void KermitSession::senderTakes(const KermitPacket &packet)
         break;
     case KermitState::SendBreak:
         m_report.progress(m_packets, m_bytes);
-        end(KermitState::Completed);
+        // The session ended in order, but what the receiver skipped did
+        // not arrive: that is no success.
+        end(m_refused ? KermitState::Refused : KermitState::Completed);
         break;
     default:
         break;
@@ -684,6 +689,8 @@ QString kermitFailureText(KermitState state, const QString &peerErrorText)
         return LinkTexts::tooLarge();
     case KermitState::LineLost:
         return LinkTexts::lineLost();
+    case KermitState::Refused:
+        return LinkTexts::kermitRefused();
     default:
         return LinkTexts::aborted();
     }

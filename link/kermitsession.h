@@ -67,6 +67,7 @@ enum class KermitState : quint8 {
     ProtocolError, // a packet that makes no sense here; an error packet was sent
     TooLarge,      // a file grew past KermitFileLimitBytes; nothing of it is kept
     LineLost,      // the line went away
+    Refused,       // the receiver asked to skip a file or the rest of the batch
 };
 
 // What the machine tells its dialog or command line besides what every
@@ -186,6 +187,7 @@ private:
     qsizetype m_filePos = 0;
     bool m_discardFile = false;   // the receiver asked to skip the rest of the file
     bool m_discardAll = false;    // ... or of the whole batch
+    bool m_refused = false;       // a file was skipped so: the transfer is no success
     QByteArray m_lastSent;        // the packet now out, as written
     qsizetype m_pendingBytes = 0; // file bytes in the data packet now out
     int m_seq = 0;                // of the packet now out (sending) or due (receiving)

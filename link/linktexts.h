@@ -92,6 +92,10 @@ public:
     {
         return tr("Received %1 (%2 bytes)").arg(name).arg(bytes);
     }
+    static QString kermitRefused()
+    {
+        return tr("The calculator refused the file: it asked to skip it");
+    }
     static QString receivedFileBeside(const QString &name, qint64 bytes, const QString &savedAs)
     {
         return tr("Received %1 (%2 bytes), saved as %3: a file of that name is there already")

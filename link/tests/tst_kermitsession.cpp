@@ -569,6 +569,13 @@ void TestKermitSession::receiverAsksToSkip()
     QCOMPARE(end.takePackets(3), onePacket('Z', 6, "D"));
     end.feed('Y', 6, {}, 3);
     QCOMPARE(end.takePackets(3), onePacket('B', 7, QByteArray()));
+    // What was skipped did not arrive: the session ends in order, and
+    // no success is claimed.
+    end.feed('Y', 7, {}, 3);
+    QCOMPARE(end.ends, QList<KermitState>{KermitState::Refused});
+    QCOMPARE(end.outcomes, QList<TransferResult>{TransferResult::BadResponse});
+    QCOMPARE(kermitFailureText(KermitState::Refused, QString()),
+             QStringLiteral("The calculator refused the file: it asked to skip it"));
 }
 
 void TestKermitSession::tooLargeIsRefused()

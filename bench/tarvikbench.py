@@ -13,7 +13,11 @@ ratio taken pair by pair:
               built with the program); also with 20,000 folders in the
               working directory. With its default settings tarvik shows its
               palette too, once the frame is on the screen: the time until
-              both are painted is given beside it, against the same bare app
+              both are painted is given beside it, against the same bare app;
+              and the bare app showing the same windows as tarvik (a splash
+              before the frame, a 16 x 16 grid on top after it: bareapp
+              --windows), against itself without them: the part of the
+              ratios that those windows cost, however plainly drawn
   open        exec to the first paint with a 32,758-byte file named on the
               command line, against the same bare application
   send        COM1 on a pseudo-terminal relay to lrzsz rx, shared with
@@ -77,6 +81,7 @@ CAPTURE_TITLE = "Capture HP Printer output"
 RECEIVE_TITLE = "Receive file from HP"
 BARE_TITLE = "Bare MDI editor"
 PALETTE_TITLE = "HP48 Character Set"
+BARE_PALETTE_TITLE = "Bare palette"
 
 
 def spread(ratios):
@@ -243,26 +248,35 @@ PAUSE_S = 0.5
 RX_REPEATS = 5
 
 
-def compare_first_paint(watch, tarvik, bare, runs, args_of=lambda app: ()):
+def compare_first_paint(watch, tarvik, bare, runs, args_of=lambda app: (), also=()):
     """(tarvik, bare) runs in pairs; every other pair has the bare app
     first, and each run follows a pause, so that neither program always
-    starts right after the other has been killed."""
-    pairs = []
+    starts right after the other has been killed. With `also`, the runs
+    come in rounds of all the apps, each round starting one app further
+    on; the result for each of those apps is a list of pairs with the bare
+    app's runs of the same rounds."""
+    apps = [tarvik, bare] + list(also)
+    rounds = []
     for run in range(runs):
-        order = (tarvik, bare) if run % 2 == 0 else (bare, tarvik)
+        shift = run % len(apps)
+        order = apps[shift:] + apps[:shift] if also else (
+            (tarvik, bare) if run % 2 == 0 else (bare, tarvik))
         results = {}
         for app in order:
             time.sleep(PAUSE_S)
             results[app] = first_paint_run(watch, app, args_of(app))
-        pairs.append((results[tarvik], results[bare]))
-    return pairs
+        rounds.append(results)
+    pairs = [(results[tarvik], results[bare]) for results in rounds]
+    if not also:
+        return pairs
+    return pairs, {app: [(results[app], results[bare]) for results in rounds] for app in also}
 
 
-def report_first_paint(name, pairs, rss=True, frame_limit=None, both_limit=None):
+def report_first_paint(name, pairs, rss=True, frame_limit=None, both_limit=None, who="tarvik"):
     tarvik_ms = [t[0] * 1000 for t, _ in pairs]
     bare_ms = [b[0] * 1000 for _, b in pairs]
-    print("%s, %d runs (%s): tarvik median %.0f ms, bare app median %.0f ms"
-          % (name, len(pairs), load(), statistics.median(tarvik_ms), statistics.median(bare_ms)))
+    print("%s, %d runs (%s): %s median %.0f ms, bare app median %.0f ms"
+          % (name, len(pairs), load(), who, statistics.median(tarvik_ms), statistics.median(bare_ms)))
     print("  time ratio   %s" % spread([t[0] / b[0] for t, b in pairs]))
     if frame_limit is not None:
         verdict("frame painted / bare app", statistics.median([t[0] / b[0] for t, b in pairs]),
@@ -273,8 +287,8 @@ def report_first_paint(name, pairs, rss=True, frame_limit=None, both_limit=None)
                  statistics.median(b[1] for _, b in pairs) / 1024))
         print("  RSS ratio    %s" % spread([t[1] / b[1] for t, b in pairs]))
     if any(t[2] != t[0] for t, _ in pairs):
-        print("  with the palette painted too: tarvik median %.0f ms, ratio to the bare app %s"
-              % (statistics.median(t[2] * 1000 for t, _ in pairs),
+        print("  with the palette painted too: %s median %.0f ms, ratio to the bare app %s"
+              % (who, statistics.median(t[2] * 1000 for t, _ in pairs),
                  spread([t[2] / b[0] for t, b in pairs])))
         if both_limit is not None:
             verdict("frame and palette painted / bare app",
@@ -786,8 +800,19 @@ def main():
         if "start" in parts:
             tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE)
-            report_first_paint("start-up to first paint", compare_first_paint(watch, tarvik, bare, args.runs),
-                               frame_limit=1.15, both_limit=1.25)
+            # What the splash and the palette's window cost on this desktop
+            # when the least a program can draw goes into them, measured in
+            # the same rounds.
+            floor = App(desk, scratch, bare_exe, BARE_TITLE, also=[BARE_PALETTE_TITLE])
+            pairs, others = compare_first_paint(watch, tarvik, bare, args.runs, also=[floor],
+                                                args_of=lambda app: ["--windows"] if app is floor else [])
+            report_first_paint("start-up to first paint", pairs, frame_limit=1.15, both_limit=1.25)
+            report_first_paint("  the bare app with the same windows as tarvik, in the same rounds",
+                               others[floor], rss=False, who="with them")
+            print("  tarvik / the bare app with the same windows: frame %s"
+                  % spread([t[0] / f[0] for (t, _), (f, _) in zip(pairs, others[floor])]))
+            print("  tarvik / the bare app with the same windows: frame and palette %s"
+                  % spread([t[2] / f[2] for (t, _), (f, _) in zip(pairs, others[floor])]))
             tarvik = App(desk, scratch, tarvik_exe, td.FRAME_TITLE, folders=FOLDERS,
                          also=[PALETTE_TITLE])
             bare = App(desk, scratch, bare_exe, BARE_TITLE, folders=FOLDERS)

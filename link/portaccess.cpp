@@ -57,6 +57,24 @@ std::optional<int> masterIndex(const QString &pidDir, const QString &fd)
     return std::nullopt;
 }
 
+// When the machine booted, in seconds since the epoch: the "btime" line of
+// /proc/stat, which the kernel gives in whole seconds.
+std::optional<qint64> bootTime()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = stat.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("btime "))
+            continue;
+        bool isNumber = false;
+        const qint64 seconds = line.mid(int(std::strlen("btime "))).trimmed().toLongLong(&isNumber);
+        return isNumber ? std::optional<qint64>(seconds) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QString processName(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -132,6 +150,53 @@ bool processAlive(qint64 pid)
 #endif
 }
 
+std::optional<qint64> startTicksFromStat(const QByteArray &stat)
+{
+    // "PID (name) state ppid ...": the name may hold spaces and ')' itself,
+    // so the fields are counted from the last ')'. The start is field 22,
+    // the 20th after the name.
+    constexpr int StartField = 19;
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 1).simplified().split(' ');
+    if (fields.size() <= StartField)
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 ticks = fields.at(StartField).toLongLong(&isNumber);
+    return isNumber && ticks >= 0 ? std::optional<qint64>(ticks) : std::nullopt;
+}
+
+std::optional<QDateTime> processStartTime(qint64 pid)
+{
+#if defined(Q_OS_LINUX)
+    if (pid <= 0)
+        return std::nullopt;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<qint64> ticks = startTicksFromStat(stat.readAll());
+    const std::optional<qint64> boot = bootTime();
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ticks || !boot || ticksPerSecond <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*boot * 1000 + *ticks * 1000 / ticksPerSecond);
+#else
+    Q_UNUSED(pid);
+    return std::nullopt;
+#endif
+}
+
+bool lockMayBeOwnedBy(const QDateTime &lockWritten, const std::optional<QDateTime> &processStarted)
+{
+    // The boot time is cut to whole seconds and moves a little as the clock
+    // is set: a start from it may be off by a second either way.
+    constexpr qint64 StartMarginMs = 2000;
+    if (!processStarted || !processStarted->isValid() || !lockWritten.isValid())
+        return true;
+    return lockWritten.msecsTo(*processStarted) <= StartMarginMs;
+}
+
 std::optional<PortHolder> findPortHolder(const QString &device, qint64 ownPid)
 {
 #if defined(Q_OS_LINUX)
@@ -195,8 +260,9 @@ std::optional<PortLock> findPortLock(const QString &device, const QStringList &d
         seen.insert(real);
         for (const QString &name : names) {
             const QString path = directory + QLatin1Char('/') + name;
-            const qint64 pid = QFileInfo::exists(path) ? lockOwner(path) : 0;
-            if (processAlive(pid))
+            const QFileInfo lockFile(path);
+            const qint64 pid = lockFile.exists() ? lockOwner(path) : 0;
+            if (processAlive(pid) && lockMayBeOwnedBy(lockFile.lastModified(), processStartTime(pid)))
                 return PortLock{pid, path};
         }
     }

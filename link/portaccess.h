@@ -2,6 +2,7 @@
 #ifndef TARVIK_PORTACCESS_H
 #define TARVIK_PORTACCESS_H
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,12 +43,29 @@ QStringList portLockDirectories();
 // for are "LCK.." and the device's name below /dev with '/' as '_' (as Qt
 // names its own), and "LCK.." and the last part of the name (as UUCP does),
 // for the device as given and for the device a link leads to. A lock whose
-// owner has gone is stale and does not count.
+// owner has gone is stale and does not count, and neither does one whose
+// PID now belongs to a process that started after the lock was written.
 std::optional<PortLock> findPortLock(const QString &device,
                                      const QStringList &directories = portLockDirectories());
 
 // Whether a process of that number is running (also one of another user).
 bool processAlive(qint64 pid);
+
+// When the process started, to the clock tick; nullopt where the system
+// does not say (no /proc, a process we may not look at, one that is gone).
+std::optional<QDateTime> processStartTime(qint64 pid);
+
+// The start of a process in clock ticks after boot, from the text of its
+// /proc/PID/stat; nullopt when the text holds none.
+std::optional<qint64> startTicksFromStat(const QByteArray &stat);
+
+// Whether a lock file last written at lockWritten can be the lock of the
+// process that has its PID now, which started at processStarted. One that
+// started later did not write it: the PID was its writer's, and has been
+// given again. The boot time the start is counted from has whole seconds,
+// so a lock written up to a couple of seconds before the start still
+// counts, and so does any lock when the start is not known.
+bool lockMayBeOwnedBy(const QDateTime &lockWritten, const std::optional<QDateTime> &processStarted);
 
 inline constexpr QLatin1String NoSuchDeviceText("no such device");
 

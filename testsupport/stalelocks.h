@@ -11,8 +11,9 @@ class QString;
 // A program killed while it had a pty of the same number open (C-Kermit
 // killed by a test, a test stopped by its time limit) left its lock behind.
 // The PID in it soon belongs to some other process, as PIDs wrap around on
-// a busy machine, and then the lock looks live: the line is refused, by the
-// program and by C-Kermit alike. The pty is new, so no lock can be about it.
+// a busy machine, and then the lock looks live to C-Kermit, which refuses
+// the line (the program sees that the process started after the lock was
+// written). The pty is new, so no lock can be about it.
 void removeLocksOfNewPty(const QString &device);
 
 #endif

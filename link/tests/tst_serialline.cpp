@@ -8,11 +8,13 @@
 #include "socatbridge.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -453,10 +455,19 @@ void TestSerialLine::lockFiles_data()
     QTest::addColumn<QByteArray>("format"); // the lock's text, %1 for the PID
     QTest::addColumn<QString>("name");      // %1 for the pty's number
     QTest::addColumn<bool>("ownerAlive");
-    QTest::newRow("UUCP, as cu and minicom write it") << QByteArray("%1\n") << "LCK..pts_%1" << true;
-    QTest::newRow("UUCP, by the device's last name") << QByteArray("%1\n") << "LCK..%1" << true;
-    QTest::newRow("Qt's") << QByteArray("%1\nminicom\nsomehost\n") << "LCK..pts_%1" << true;
-    QTest::newRow("UUCP, owner gone") << QByteArray("%1\n") << "LCK..pts_%1" << false;
+    // Written an hour before the process that has its PID now started.
+    QTest::addColumn<bool>("writtenBeforeOwner");
+    QTest::newRow("UUCP, as cu and minicom write it")
+        << QByteArray("%1\n") << "LCK..pts_%1" << true << false;
+    QTest::newRow("UUCP, by the device's last name") << QByteArray("%1\n") << "LCK..%1" << true << false;
+    QTest::newRow("Qt's") << QByteArray("%1\nminicom\nsomehost\n") << "LCK..pts_%1" << true << false;
+    QTest::newRow("UUCP, owner gone") << QByteArray("%1\n") << "LCK..pts_%1" << false << false;
+    QTest::newRow("UUCP, PID given again") << QByteArray("%1\n") << "LCK..pts_%1" << true << true;
+    QTest::newRow("UUCP by last name, PID given again")
+        << QByteArray("%1\n") << "LCK..%1" << true << true;
+    // As the program that has the PID now would write it, on this machine.
+    QTest::newRow("Qt's, PID given again")
+        << QByteArray("%1\nsleep\n%2\n") << "LCK..pts_%1" << true << true;
 }
 
 void TestSerialLine::lockFiles()
@@ -467,6 +478,7 @@ void TestSerialLine::lockFiles()
     QFETCH(QByteArray, format);
     QFETCH(QString, name);
     QFETCH(bool, ownerAlive);
+    QFETCH(bool, writtenBeforeOwner);
     if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
         QSKIP("/var/lock cannot be written here");
     PtyPair pty;
@@ -483,19 +495,35 @@ void TestSerialLine::lockFiles()
     LockFile lock{QStringLiteral("/var/lock/") + name.arg(number)};
     QByteArray text = format;
     text.replace("%1", QByteArray::number(pid).rightJustified(10, ' '));
+    text.replace("%2", QSysInfo::machineHostName().toUtf8());
     {
         QFile file(lock.path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(text), text.size());
+        if (writtenBeforeOwner) {
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
     }
 
     {
         auto rig = makeRig(pty.slavePath());
         const Status opened = rig->port->InitComPort();
-        if (!ownerAlive) {
-            // A lock left behind by a program that is gone counts for nothing.
+        if (!ownerAlive || writtenBeforeOwner) {
+            // A lock left behind by a program that is gone counts for
+            // nothing, nor does one whose PID has since been given to a
+            // program that started after it was written; neither stands in
+            // the way the next time either.
             QVERIFY2(opened.isOk(), qPrintable(opened.errorText()));
             QVERIFY(rig->port->CloseComPort().isOk());
+            const Status again = rig->port->InitComPort();
+            QVERIFY2(again.isOk(), qPrintable(again.errorText()));
+            QVERIFY(rig->port->CloseComPort().isOk());
+            if (ownerAlive) {
+                owner.kill();
+                QVERIFY(owner.waitForFinished());
+            }
             return;
         }
         QVERIFY(!opened.isOk());

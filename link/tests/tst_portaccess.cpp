@@ -69,7 +69,8 @@ void TestPortAccess::startTicksFromStat_data()
     QTest::newRow("name with spaces and parentheses")
         << QByteArray("42 (a) b (c) d) S 1 42 42 0 -1 4194560 98 0") + tail << qint64(2792167);
     QTest::newRow("name that looks like fields")
-        << QByteArray("42 (x) R 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20) S 1 42 42 0 -1 4194560 98 0")
+        << QByteArray("42 (x) R 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20) S 1 42 42 0 -1 "
+                      "4194560 98 0")
             + tail
         << qint64(2792167);
     QTest::newRow("no name") << QByteArray("42 cat R 1 42 42 0 -1 4194560 98 0") + tail << qint64(-1);
@@ -164,8 +165,8 @@ void TestPortAccess::startTimeOfOddlyNamedProcess()
 
 void TestPortAccess::findPortLock_data()
 {
-    QTest::addColumn<QByteArray>("format"); // the lock's text, %1 for the PID, %2 for the host
-    QTest::addColumn<QString>("owner");     // "child", "own" (this test's process) or "gone"
+    QTest::addColumn<QByteArray>("format");      // the lock's text, %1 for the PID, %2 for the host
+    QTest::addColumn<QString>("owner");          // "child", "own" (this test's process) or "gone"
     QTest::addColumn<bool>("writtenLongBefore"); // an hour ago, before the owner started, or now
     QTest::addColumn<bool>("counts");
     const QByteArray uucp("%1\n");
@@ -175,7 +176,8 @@ void TestPortAccess::findPortLock_data()
     QTest::newRow("UUCP, this process's, written now") << uucp << "own" << false << true;
     QTest::newRow("UUCP, written before the owner started") << uucp << "child" << true << false;
     QTest::newRow("Qt's, written before the owner started") << qt << "child" << true << false;
-    QTest::newRow("UUCP, this process's PID, written before it started") << uucp << "own" << true << false;
+    QTest::newRow("UUCP, this process's PID, written before it started")
+        << uucp << "own" << true << false;
     QTest::newRow("UUCP, owner gone") << uucp << "gone" << false << false;
     QTest::newRow("Qt's, owner gone, written long ago") << qt << "gone" << true << false;
 }
